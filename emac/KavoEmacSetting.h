@@ -1,0 +1,2 @@
+#pragma once
+// Ethernet adapter settings (C functions exported by KavoEmacSetting).

@@ -1,0 +1,2 @@
+// The network link library: CConnectServer arrives with the network issue.
+#include "netlink/KavoSocket.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The network link library (KavoSocket).
+#include "emac/KavoEmacSetting.h"

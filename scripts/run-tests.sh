@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs the tests: once normally, once under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the CAN-thread tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+jobs="$(nproc)"
+
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/test -j"$jobs"
+(cd build/test && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DPUMP_SANITIZE=ON -DPUMP_BENCH=OFF
+cmake --build build/asan -j"$jobs"
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 600)
+
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPUMP_TSAN=ON -DPUMP_BENCH=OFF
+cmake --build build/tsan -j"$jobs" --target test_machine
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread)' --timeout 600)

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the controller simulator as the display's "sim" CAN backend.
+void RegisterSimBackend();
