@@ -8,6 +8,8 @@
 // ---- the device root and the path mapping
 // "\VornKW\x" is <root>/VornKW/x; a relative "VornKW\Fault.db" is relative to the root;
 // "\硬盘\x" is <usb>/x. Backslashes and slashes both separate; names keep their case.
+// A ".." never climbs above "\", as in a root folder, so no device path leaves the root or
+// the USB folder ("\..\x" is "\x", "\硬盘\..\x" is "\x").
 void SetDeviceRoot(const std::string& hostDir);
 const std::string& GetDeviceRoot();
 void SetUsbDiskDir(const std::string& hostDir);  // default <root>/硬盘

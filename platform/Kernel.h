@@ -13,6 +13,15 @@
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_NO_MORE_FILES 18u
 #define ERROR_INVALID_PARAMETER 87u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_WRITE_FAULT 29u
+#define ERROR_READ_FAULT 30u
+#define ERROR_SHARING_VIOLATION 32u
+#define ERROR_FILE_EXISTS 80u
+#define ERROR_NEGATIVE_SEEK 131u
+#define ERROR_DIR_NOT_EMPTY 145u
+#define ERROR_INVALID_NAME 123u
+#define ERROR_NOT_OWNER 288u
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
@@ -90,3 +99,5 @@ int PlatformWaitForQuit();
 // Flushes standard output and error and ends the process at once, as a power-off would: the
 // worker threads are never stopped, so static destruction must not run under them.
 [[noreturn]] void PlatformExit(int exitCode);
+// SIGINT and SIGTERM ask for the end with code 0 (safe to call more than once).
+void InstallQuitSignals();

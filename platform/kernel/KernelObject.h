@@ -22,3 +22,7 @@ bool ReleaseHandle(HANDLE handle);
 // Provided by platform/devices: opens the stream device "NAME1:" (name as given, with the
 // colon), or returns null with SetLastError done.
 std::shared_ptr<KernelObject> OpenStreamDevice(const std::wstring& name, DWORD access);
+
+// Counts the calls of SetDeviceRoot, so that state kept in the root (the panel clock's offset)
+// is read again after the root was set, as after a restart.
+unsigned DeviceRootGeneration();

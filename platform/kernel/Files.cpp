@@ -1,0 +1,555 @@
+// Files, directories, C stdio and stream devices on device paths.
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include "platform/Files.h"
+#include "platform/kernel/HostErrors.h"
+#include "platform/kernel/KernelObject.h"
+
+namespace {
+// After a failed call on hostPath: ENOENT becomes "path not found" when the folder is missing.
+void SetPathError(const std::string& hostPath)
+{
+    const int error = errno;
+    if (error == ENOENT) {
+        const size_t slash = hostPath.rfind('/');
+        struct stat info{};
+        if (slash != std::string::npos && slash > 0 &&
+            (stat(hostPath.substr(0, slash).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return;
+        }
+    }
+    SetLastError(ErrorFromErrno(error));
+}
+
+bool IsStreamDeviceName(const std::wstring& name)
+{
+    // Letters, one digit, a colon: "CAN1:", "KEY1:".
+    size_t letters = 0;
+    while (letters < name.size() && ((name[letters] >= L'A' && name[letters] <= L'Z') ||
+                                     (name[letters] >= L'a' && name[letters] <= L'z')))
+        ++letters;
+    return letters > 0 && name.size() == letters + 2 && name[letters] >= L'0' && name[letters] <= L'9' &&
+           name[letters + 1] == L':';
+}
+
+BOOL FullWrite(int fd, const void* buffer, DWORD count, DWORD* written)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetLastErrorFromErrno();
+            if (written)
+                *written = done;
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written)
+        *written = done;
+    return TRUE;
+}
+
+class FileObject : public KernelObject {
+public:
+    explicit FileObject(int fd) : m_fd(fd) {}
+    ~FileObject() override { ::close(m_fd); }
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+
+    // Reads up to count bytes; 0 at the end of the file.
+    BOOL Read(void* buffer, DWORD count, DWORD* read) override
+    {
+        char* bytes = static_cast<char*>(buffer);
+        DWORD done = 0;
+        while (done < count) {
+            ssize_t n = ::read(m_fd, bytes + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                SetLastErrorFromErrno();
+                if (read)
+                    *read = done;
+                return FALSE;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<DWORD>(n);
+        }
+        if (read)
+            *read = done;
+        return TRUE;
+    }
+    BOOL Write(const void* buffer, DWORD count, DWORD* written) override
+    {
+        return FullWrite(m_fd, buffer, count, written);
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+class FindObject : public KernelObject {
+public:
+    std::vector<WIN32_FIND_DATA> entries;
+    size_t next = 0;
+};
+
+// '*' any run of characters, '?' one character.
+bool MatchWildcard(const wchar_t* pattern, const wchar_t* name)
+{
+    const wchar_t* star = nullptr;
+    const wchar_t* resume = nullptr;
+    while (*name) {
+        if (*pattern == L'?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == L'*') {
+            star = pattern++;
+            resume = name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*')
+        ++pattern;
+    return *pattern == L'\0';
+}
+
+void FillFindData(WIN32_FIND_DATA& data, const std::wstring& name, const struct stat& info)
+{
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data.nFileSizeLow = S_ISDIR(info.st_mode) ? 0 : static_cast<DWORD>(info.st_size);
+    const size_t length = std::min(name.size(), static_cast<size_t>(MAX_PATH - 1));
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), data.cFileName);
+}
+
+// Copies a regular file through a temporary beside the target, so a failed copy leaves an
+// existing target as it was.
+bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    struct stat source{};
+    if (stat(from.c_str(), &source) != 0) {
+        SetPathError(from);
+        return false;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    struct stat target{};
+    if (stat(to.c_str(), &target) == 0) {
+        if (failIfExists) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return false;
+        }
+        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+            SetLastError(ERROR_SHARING_VIOLATION);  // a file copied onto itself
+            return false;
+        }
+        if (S_ISDIR(target.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+    }
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetPathError(from);
+        return false;
+    }
+    const std::string temporary = to + ".copy~";
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 0777);
+    if (out < 0) {
+        SetPathError(temporary);
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastErrorFromErrno();
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!FullWrite(out, buffer, static_cast<DWORD>(n), nullptr)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        SetLastErrorFromErrno();
+        ok = false;
+    }
+    if (ok && failIfExists && access(to.c_str(), F_OK) == 0) {
+        SetLastError(ERROR_FILE_EXISTS);
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), to.c_str()) != 0) {
+        SetLastErrorFromErrno();
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+std::string ModeText(const wchar_t* mode)
+{
+    std::string text;
+    for (const wchar_t* m = mode; m && *m; ++m) {
+        if (*m == L'r' || *m == L'w' || *m == L'a' || *m == L'+' || *m == L'b' || *m == L'x')
+            text += static_cast<char>(*m);
+        else if (*m == L',')
+            break;  // ", ccs=..." is not taken
+    }
+    return text;
+}
+}  // namespace
+
+// Until the device table is linked in, no stream device exists.
+__attribute__((weak)) std::shared_ptr<KernelObject> OpenStreamDevice(const std::wstring&, DWORD)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+FILE* _wfopen(const wchar_t* devicePath, const wchar_t* mode)
+{
+    const std::string text = ModeText(mode);
+    if (!devicePath || text.empty() || (text[0] != 'r' && text[0] != 'w' && text[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string host = DevicePathToHost(devicePath);
+    struct stat info{};
+    if (stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(host.c_str(), text.c_str());
+}
+
+DWORD GetFileAttributes(LPCTSTR path)
+{
+    const std::string host = DevicePathToHost(path);
+    struct stat info{};
+    if (stat(host.c_str(), &info) != 0) {
+        SetPathError(host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists)
+{
+    return CopyHostFile(DevicePathToHost(existing), DevicePathToHost(target), failIfExists != FALSE) ? TRUE : FALSE;
+}
+
+BOOL DeleteFile(LPCTSTR path)
+{
+    const std::string host = DevicePathToHost(path);
+    struct stat info{};
+    if (lstat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(host.c_str()) != 0) {
+        SetPathError(host);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFile(LPCTSTR existing, LPCTSTR target)
+{
+    const std::string from = DevicePathToHost(existing);
+    const std::string to = DevicePathToHost(target);
+    struct stat info{};
+    if (lstat(from.c_str(), &info) != 0) {
+        SetPathError(from);
+        return FALSE;
+    }
+    struct stat other{};
+    if (lstat(to.c_str(), &other) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);  // never replaces a file
+        return FALSE;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return TRUE;
+    if (errno == EXDEV && S_ISREG(info.st_mode)) {
+        // To another disk (the USB folder): copy, then remove the original.
+        if (!CopyHostFile(from, to, true))
+            return FALSE;
+        if (::unlink(from.c_str()) != 0) {
+            SetPathError(from);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    SetPathError(errno == ENOENT ? to : from);
+    return FALSE;
+}
+
+BOOL CreateDirectory(LPCTSTR path, void*)
+{
+    const std::string host = DevicePathToHost(path);
+    if (::mkdir(host.c_str(), 0777) != 0) {
+        SetPathError(host);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCTSTR path)
+{
+    const std::string host = DevicePathToHost(path);
+    if (::rmdir(host.c_str()) != 0) {
+        SetPathError(host);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HANDLE FindFirstFile(LPCTSTR pattern, WIN32_FIND_DATA* data)
+{
+    if (!pattern || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::wstring text(pattern);
+    const size_t separator = text.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : text.substr(0, separator + 1);
+    std::wstring name = separator == std::wstring::npos ? text : text.substr(separator + 1);
+    if (name == L"*.*")
+        name = L"*";  // every name, with or without a dot
+    if (name.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string hostFolder = DevicePathToHost(folder);
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (!dir) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto find = std::make_shared<FindObject>();
+    std::vector<std::pair<std::wstring, struct stat>> found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const std::wstring entryName = Utf8ToWide(entry->d_name);
+        if (!MatchWildcard(name.c_str(), entryName.c_str()))
+            continue;
+        struct stat info{};
+        if (stat((hostFolder + "/" + entry->d_name).c_str(), &info) != 0)
+            continue;  // vanished meanwhile or a broken link
+        found.emplace_back(entryName, info);
+    }
+    ::closedir(dir);
+    if (found.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    find->entries.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        FillFindData(find->entries[i], found[i].first, found[i].second);
+    *data = find->entries[0];
+    find->next = 1;
+    return MakeHandle(find);
+}
+
+BOOL FindNextFile(HANDLE handle, WIN32_FIND_DATA* data)
+{
+    auto find = std::dynamic_pointer_cast<FindObject>(LookupHandle(handle));
+    if (!find || !data) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (find->next >= find->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *data = find->entries[find->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE handle)
+{
+    if (!std::dynamic_pointer_cast<FindObject>(LookupHandle(handle))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ReleaseHandle(handle);
+    return TRUE;
+}
+
+HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE)
+{
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::wstring name(path);
+    if (IsStreamDeviceName(name)) {
+        std::shared_ptr<KernelObject> device = OpenStreamDevice(name, access);
+        if (!device)
+            return INVALID_HANDLE_VALUE;
+        SetLastError(ERROR_SUCCESS);
+        return MakeHandle(device);
+    }
+
+    const bool read = (access & GENERIC_READ) != 0;
+    const bool write = (access & GENERIC_WRITE) != 0;
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING:
+        if (!write) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        flags |= O_TRUNC;
+        break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    }
+
+    const std::string host = DevicePathToHost(name);
+    struct stat before{};
+    const bool existed = stat(host.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetPathError(host);
+        return INVALID_HANDLE_VALUE;
+    }
+    // As on the panel: "already exists" tells the caller that an existing file was opened.
+    const bool reportExisting = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    HANDLE handle = MakeHandle(std::make_shared<FileObject>(fd));
+    SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
+{
+    if (read)
+        *read = 0;
+    std::shared_ptr<KernelObject> object = LookupHandle(handle);
+    if (!object || (!buffer && count > 0)) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return object->Read(buffer, count, read);
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void*)
+{
+    if (written)
+        *written = 0;
+    std::shared_ptr<KernelObject> object = LookupHandle(handle);
+    if (!object || (!buffer && count > 0)) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return object->Write(buffer, count, written);
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method)
+{
+    auto file = std::dynamic_pointer_cast<FileObject>(LookupHandle(handle));
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t offset = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                                         static_cast<uint32_t>(distance))
+                                  : static_cast<int64_t>(distance);
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    if (whence < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = ::lseek(file->fd(), 0, SEEK_CUR);
+    } else if (whence == SEEK_END) {
+        struct stat info{};
+        base = fstat(file->fd(), &info) == 0 ? info.st_size : -1;
+    }
+    if (base < 0) {
+        SetLastErrorFromErrno();
+        return INVALID_SET_FILE_POINTER;
+    }
+    const int64_t position = static_cast<int64_t>(base) + offset;
+    if (position < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (::lseek(file->fd(), static_cast<off_t>(position), SEEK_SET) < 0) {
+        SetLastErrorFromErrno();
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(position) >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(static_cast<uint64_t>(position));
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh)
+{
+    auto file = std::dynamic_pointer_cast<FileObject>(LookupHandle(handle));
+    struct stat info{};
+    if (!file || fstat(file->fd(), &info) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0xFFFFFFFFu;
+    }
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(size);
+}
+
+BOOL FlushFileBuffers(HANDLE handle)
+{
+    auto file = std::dynamic_pointer_cast<FileObject>(LookupHandle(handle));
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (::fsync(file->fd()) != 0) {
+        SetLastErrorFromErrno();
+        return FALSE;
+    }
+    return TRUE;
+}
