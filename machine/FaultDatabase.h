@@ -1,0 +1,13 @@
+#pragma once
+// Fault.db: the connection that records faults and operating events, and its set-up.
+#include "platform/CppSQLite3.h"
+
+// The fault-database connection. The application hands in its own member at start-up; until
+// then (and in tests) it is a connection kept here.
+CppSQLite3DB& FaultDatabase();
+// Null goes back to the connection kept here.
+void SetFaultDatabase(CppSQLite3DB* db);
+
+// Opens "VornKW\Fault.db" and creates each missing record table with its header row. A file
+// that is not a database is deleted and opened again empty; the next call creates the tables.
+void OpenFaultDatabase();
