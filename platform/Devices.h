@@ -14,6 +14,15 @@ struct CanFrameRecord {
 };
 constexpr uint32_t CAN_EXTENDED_FLAG = 0x80000000u;
 
+// The 12-byte record: bytes 0-3 identifier (u32 little-endian), bytes 4-11 data d0 to d7.
+constexpr size_t CAN_FRAME_RECORD_SIZE = 12;
+constexpr size_t CAN_RECORD_ID_OFFSET = 0;
+constexpr size_t CAN_RECORD_DATA_OFFSET = 4;
+void StoreCanFrameRecord(const CanFrameRecord& frame, uint8_t* record);  // 12 bytes
+CanFrameRecord LoadCanFrameRecord(const uint8_t* record);
+// Bit 31 set, or an identifier that does not fit eleven bits.
+bool IsExtendedFrameId(uint32_t id);
+
 // ---- frame text "IIIIIIII#DDDDDDDDDDDDDDDD" (three hex digits: a standard identifier)
 std::string FormatFrameLine(const CanFrameRecord& frame);  // no line feed
 // Accepts an optional leading candump time stamp and interface name. On failure the reason.
@@ -56,3 +65,9 @@ uint32_t GetSharedKeyState();
 void ConfigureCanDevice(const std::string& spec);      // default "sim"
 void ConfigureKeyDevice(const std::string& spec);      // default "bench"
 void ConfigureCanLog(const std::string& hostPath);     // empty: no log
+// The same, false with a reason when the log file cannot be opened for appending.
+bool ConfigureCanLog(const std::string& hostPath, std::string* error);
+// Opens the configured CAN backend now, as the driver does when the device starts, so that the
+// peer sees the display at once; CreateFile("CAN1:") then uses it. When it fails, the reason is
+// returned and CreateFile tries again (and fails if the backend still cannot be opened).
+bool StartCanDevice(std::string* error);
