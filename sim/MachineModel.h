@@ -1,0 +1,75 @@
+#pragma once
+// The working machine behind the controller: engine, concrete pump, boom turret, hydraulic oil and
+// the faults that come and go. Advanced in small time steps; every value moves towards its target
+// at the rate a real machine would, so the display sees smooth changes.
+#include <cstdint>
+#include "sim/ControllerImage.h"
+#include "sim/SimRandom.h"
+
+namespace kora {
+
+// Operator command bits the display sends (byte 7 of its parameter status frames).
+namespace command {
+constexpr uint8_t ForcedPumping = 0x01;
+constexpr uint8_t ForcedFan = 0x04;
+constexpr uint8_t PopupAlarmConfirmed = 0x08;
+constexpr uint8_t ForcedRotation = 0x10;
+constexpr uint8_t InclinometerAlarmIgnored = 0x20;
+}  // namespace command
+
+class MachineModel {
+public:
+    enum class Phase { Idle, Pumping, Reversing };
+
+    explicit MachineModel(uint64_t seed);
+
+    // Moves the machine on by seconds (the simulator calls it every 100 ms).
+    void Advance(double seconds, uint8_t operatorCommands);
+    // Writes the machine's values into the controller's image (groups 0 and 2, run flags, faults).
+    void WriteTo(ControllerImage& image) const;
+
+    Phase CurrentPhase() const { return m_phase; }
+    bool IsFaultActive(int code) const;
+
+    // The fault codes that come and go (an inclinometer fault, code 3, would stop the operator).
+    static constexpr int kFaultCodes[] = {17, 21, 23, 36, 43, 66};
+
+private:
+    void StepPhase(double seconds, bool forcedPumping);
+    void StepTurret(double seconds, bool forcedRotation);
+    void StepFaults(double seconds);
+    void StartPumping(double seconds);
+
+    SimRandom m_random;
+    Phase m_phase = Phase::Idle;
+    double m_phaseLeft = 8.0;          // seconds until the next phase change
+    double m_displacementTarget = 0;   // percent while pumping
+    double m_targetLeft = 0;           // seconds until a new displacement target
+    bool m_remote = false;
+    bool m_highPressure = false;
+
+    double m_engineSpeed = 750;        // rpm
+    double m_displacement = 0;         // percent
+    double m_strokeRate = 0;           // strokes per minute
+    double m_pressure = 2;             // MPa
+    double m_mixerPressure = 2;        // MPa
+    double m_oilTemperature = 28;      // degrees C
+    double m_inclination[2] = {0.3, -0.4};  // degrees
+    double m_inclinationTarget[2] = {0.3, -0.4};
+    double m_inclinationLeft = 30;
+
+    double m_turretAngle = 0;          // degrees, -360 to 360
+    double m_turretTarget = 0;
+    double m_slewLeft = 20;
+    int m_forcedRotationDirection = 1;
+
+    double m_strokeFraction = 0;
+    uint32_t m_strokes = 1520000;
+    double m_volume = 98800;           // cubic metres
+    double m_pumpSeconds = 1250.0 * 3600 + 17 * 60;
+
+    double m_faultClock = 0;
+    double m_faultLeft[sizeof kFaultCodes / sizeof kFaultCodes[0]] = {};
+};
+
+}  // namespace kora
