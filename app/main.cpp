@@ -14,7 +14,9 @@ bool PrepareDevice(std::string* error)
 
 int main(int argc, char** argv)
 {
-    CWinApp* app = &theApp;  // the application object lives in the display's library
-    (void)app;
+    // The application object lives in the display's library; this use of it links it in (an
+    // address that is never used would be dropped, and the object with it).
+    if (AfxGetApp() != &theApp)
+        return 1;
     return PlatformMain(argc, argv, PrepareDevice);
 }

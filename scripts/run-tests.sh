@@ -16,5 +16,5 @@ cmake --build build/asan -j"$jobs"
   ctest --output-on-failure -j"$jobs" --timeout 600)
 
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPUMP_TSAN=ON -DPUMP_BENCH=OFF
-cmake --build build/tsan -j"$jobs" --target test_machine
+cmake --build build/tsan -j"$jobs" --target test_machine_can
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread)' --timeout 600)

@@ -1,0 +1,134 @@
+// The display before any page exists, seen from the controller's side of the bus: one frame a
+// cycle of block 1 of the schedule, and the frames the controller sends are decoded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "tests/support/E2e.h"
+
+namespace fs = std::filesystem;
+using testsupport::PumpProcess;
+using testsupport::TempDir;
+using testsupport::TestPeer;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;  // generous: sanitizer builds start slowly
+constexpr uint32_t kIdMask = 0x1FFFFFFFu;
+
+constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;
+constexpr uint32_t CAN_PARAM_STATUS = 0x1C1F1703;
+constexpr uint32_t CAN_PARAM_STATUS_2 = 0x1C1F1760;
+constexpr uint32_t CAN_DISPLAY_FLAGS = 0x1C1F1709;
+constexpr uint32_t CAN_INITPARAM_MISSING = 0x1C1F1107;
+
+class MachineLink : public ::testing::Test {
+protected:
+    void StartAndConnect()
+    {
+        ASSERT_TRUE(peer.Listening());
+        ASSERT_TRUE(pump.Start());
+        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+    }
+    std::vector<uint8_t> ReadDeviceFile(const std::string& relative)
+    {
+        std::vector<uint8_t> bytes;
+        FILE* file = std::fopen((pump.RootDir() + "/" + relative).c_str(), "rb");
+        if (!file)
+            return bytes;
+        uint8_t buffer[512];
+        size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+        bytes.assign(buffer, buffer + n);
+        return bytes;
+    }
+
+    TempDir dir{"pump-machine"};
+    PumpProcess pump{dir};
+    TestPeer peer{pump.CanSocketPath()};
+};
+
+TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
+{
+    StartAndConnect();
+    // The first frame of the run is the display status with no group shown.
+    CanFrameRecord first;
+    ASSERT_TRUE(peer.ReadFrame(first, kTimeoutMs)) << pump.Stderr();
+    EXPECT_EQ(first.id & kIdMask, CAN_DISPLAY_STATUS);
+    EXPECT_NE(first.id & 0x80000000u, 0u) << "an extended identifier";
+    EXPECT_EQ(first.data[0], 15);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<CanFrameRecord> frames = peer.ReadFramesFor(1500);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_GT(frames.size(), 20u) << pump.Stderr();
+
+    // Block 1 goes round in five cycles; its fifth repeats the flags frame.
+    const uint32_t cycle[5] = {CAN_DISPLAY_STATUS, CAN_PARAM_STATUS, CAN_PARAM_STATUS_2, CAN_DISPLAY_FLAGS,
+                               CAN_DISPLAY_FLAGS};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const uint32_t id = frames[i].id & kIdMask;
+        ASSERT_EQ(id, cycle[(i + 1) % 5]) << "frame " << i + 1;
+        ASSERT_NE(id, CAN_INITPARAM_MISSING);  // no group 0 shown: never sent
+        const uint8_t* d = frames[i].data;
+        if (id == CAN_DISPLAY_STATUS) {
+            const uint8_t expected[8] = {15, 0, 0, 0, 0, 0, 0, 0};
+            for (int b = 0; b < 8; ++b)
+                EXPECT_EQ(d[b], expected[b]) << "display status byte " << b;
+        } else {
+            for (int b = 0; b < 8; ++b)
+                EXPECT_EQ(d[b], 0) << "frame " << i + 1 << " byte " << b;
+        }
+    }
+    // One frame a cycle of about 5 ms: never more than 200 a second.
+    const double rate = static_cast<double>(frames.size()) / seconds;
+    EXPECT_LT(rate, 230.0);
+    EXPECT_GT(rate, 20.0);
+}
+
+TEST_F(MachineLink, DecodesTheControllersFrames)
+{
+    StartAndConnect();
+    CanFrameRecord frame;
+    ASSERT_TRUE(peer.ReadFrame(frame, kTimeoutMs)) << pump.Stderr();
+
+    // The controller's clock, then the main cylinder's hold beginning: the decoder stamps the
+    // pressure-hold record with the clock and writes SysSupPress.vorn.
+    ASSERT_TRUE(peer.SendLine("1C1F1202#EA070C120A141E00"));  // 2026-12-18 10:20:30
+    ASSERT_TRUE(peer.SendLine("(1699999999.123456) can0 1C1F17A1#01000000"));
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            record = ReadDeviceFile("VornKW/SysSupPress.vorn");
+            return record.size() == 86 && record[0] != 0;
+        },
+        kTimeoutMs))
+        << pump.Stderr();
+    const uint8_t stamp[7] = {0xEA, 0x07, 12, 18, 10, 20, 30};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(record[i], stamp[i]) << i;
+    for (int i = 7; i < 86; ++i)
+        EXPECT_EQ(record[i], 0) << i;
+
+    // A foreign identifier and a broken line change nothing and do not stop the link.
+    ASSERT_TRUE(peer.SendLine("1C1E17A1#0100000001"));
+    ASSERT_TRUE(peer.SendLine("not a frame"));
+    ASSERT_TRUE(peer.SendLine("1C1F17A1#0000000100"));  // boom slot 0 starts: day 18, 10:20
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            record = ReadDeviceFile("VornKW/SysSupPress.vorn");
+            return record.size() == 86 && record[14] != 0;
+        },
+        kTimeoutMs))
+        << pump.Stderr();
+    EXPECT_EQ(record[14], 18);
+    EXPECT_EQ(record[15], 10);
+    EXPECT_EQ(record[16], 20);
+    EXPECT_EQ(record[20], 0) << "the foreign frame's slot 1 stays untaken";
+    EXPECT_TRUE(peer.ReadFrame(frame, kTimeoutMs)) << "still sending";
+}
+
+}  // namespace
