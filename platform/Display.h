@@ -28,6 +28,8 @@ public:
     // Handles the backend's own events (window close, keyboard, clicks) on the user-interface
     // thread; called from the message loop.
     virtual void PollEvents() = 0;
+    // True for a backend that is a window with its own keyboard (the "auto" keys use it).
+    virtual bool ShowsWindow() const { return false; }
 };
 // spec: "headless", "sdl", "fbdev:PATH"; empty: sdl where a display is available, else headless.
 std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error);

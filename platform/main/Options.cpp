@@ -136,7 +136,7 @@ bool StartPlatform(const PlatformOptions& options, std::string* error)
     SetStorageReady(options.storageReady);
 
     ConfigureCanDevice(options.can);
-    // Until a window exists, "auto" keys are the bench's.
+    // "auto" is settled by the program from its display; a caller that did not: the bench.
     ConfigureKeyDevice(options.keys == "auto" ? "bench" : options.keys);
     if (!ConfigureCanLog(options.canLog, error))
         return false;

@@ -1,9 +1,24 @@
 // The program's entry: command line, platform, the program's own preparation, theApp.
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include "platform/Display.h"
 #include "platform/Devices.h"
 #include "platform/Kernel.h"
 #include "platform/Options.h"
 #include "platform/WinApp.h"
+#include "platform/Wnd.h"
+
+namespace {
+// Wide text and 8-bit files use the locale's character set; without a UTF-8 locale in the
+// environment, C.UTF-8 is taken so that Chinese names and texts survive.
+void UseUtf8Locale()
+{
+    if (std::setlocale(LC_ALL, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+}  // namespace
 
 int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
 {
@@ -13,7 +28,17 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
         std::fprintf(stderr, "pump: %s\n%s\n", error.c_str(), PlatformUsage());
         return 2;
     }
+    UseUtf8Locale();
     InstallQuitSignals();
+    // The display is opened on this thread, which runs the message loop and polls its events.
+    std::unique_ptr<DisplayBackend> display = OpenDisplayBackend(options.display, &error);
+    if (!display) {
+        std::fprintf(stderr, "pump: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.keys == "auto")
+        options.keys = display->ShowsWindow() ? "sdl" : "bench";
+    SetDisplayBackend(std::move(display));
     if (!StartPlatform(options, &error)) {
         std::fprintf(stderr, "pump: %s\n", error.c_str());
         PlatformExit(1);
@@ -26,6 +51,7 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
     // when it is opened and the program reports the failure its own way.
     if (!StartCanDevice(&error))
         std::fprintf(stderr, "CAN1: %s\n", error.c_str());
+    InitWindowSystem();
     if (CWinApp* app = AfxGetApp())
         app->InitInstance();
     PlatformExit(PlatformWaitForQuit());

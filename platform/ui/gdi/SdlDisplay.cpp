@@ -72,6 +72,7 @@ int FunctionKeyIndex(SDL_Keycode key)
 
 class SdlDisplay : public DisplayBackend {
 public:
+    bool ShowsWindow() const override { return true; }
     ~SdlDisplay() override
     {
         {

@@ -1,0 +1,189 @@
+// The label's text: alignment, margins, one line centred or several from the top, the font,
+// and when SetText repaints.
+#include <gtest/gtest.h>
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ColorLabel.h"
+
+namespace {
+constexpr int kHostX = 200;
+constexpr int kHostY = 120;
+constexpr COLORREF kInk = RGB(255, 255, 0);
+
+// Counts its paints.
+class CCountingLabel : public CColorLabel {
+public:
+    int paints = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            ++paints;
+        return CColorLabel::WindowProc(message, wParam, lParam);
+    }
+};
+
+class LabelText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.CreateAt(kHostX, kHostY, 260, 160));
+        ASSERT_TRUE(font.CreateFont(20, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"黑体"));
+    }
+    // A label of w x h at (10, 10) with black fill, no border and the test ink.
+    void Show(CColorLabel& label, const wchar_t* text, int w, int h)
+    {
+        label.m_crBack = RGB(0, 0, 0);
+        label.m_bBorder = 0;
+        label.m_crText = kInk;
+        label.m_pFont = &font;
+        label.m_strText = text;
+        ASSERT_TRUE(label.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10 + w, 10 + h), &host, 600));
+        PumpPaints();
+        area = RECT{kHostX + 10, kHostY + 10, kHostX + 10 + w, kHostY + 10 + h};
+    }
+    // The ink's bounding box in the label's client coordinates; anti-aliased edges are not ink.
+    RECT Ink() const
+    {
+        RECT box = ScreenBoxOf(area, kInk);
+        if (box.right > box.left)
+            OffsetRect(&box, -area.left, -area.top);
+        return box;
+    }
+
+    CHostWnd host;
+    CFont font;
+    RECT area{};
+};
+
+TEST_F(LabelText, AlignmentAndMarginsPlaceTheLine)
+{
+    struct Case {
+        int align;
+        int marginX;
+        int minLeft, maxLeft, minRight, maxRight;
+    } cases[] = {
+        {LABEL_ALIGN_LEFT, 0, 0, 4, 0, 200},
+        {LABEL_ALIGN_LEFT, 20, 20, 24, 0, 200},
+        {LABEL_ALIGN_RIGHT, 0, 0, 200, 196, 200},
+        {LABEL_ALIGN_RIGHT, 20, 0, 200, 176, 180},
+        {LABEL_ALIGN_CENTER, 0, 70, 100, 100, 130},
+        {7, 0, 70, 100, 100, 130},  // any other value centres
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "align " << c.align << " margin " << c.marginX);
+        CColorLabel label;
+        label.m_nAlign = c.align;
+        label.m_nMarginX = c.marginX;
+        Show(label, L"HHH", 200, 40);
+        const RECT ink = Ink();
+        EXPECT_GE(ink.left, c.minLeft);
+        EXPECT_LE(ink.left, c.maxLeft);
+        EXPECT_GE(ink.right, c.minRight);
+        EXPECT_LE(ink.right, c.maxRight);
+    }
+}
+
+TEST_F(LabelText, OneLineIsCentredVerticallySeveralStartAtTheTop)
+{
+    CColorLabel single;
+    Show(single, L"H", 100, 100);
+    const RECT one = Ink();
+    EXPECT_GT(one.top, 35);
+    EXPECT_LT(one.bottom, 65);
+    single.DestroyWindow();
+
+    CColorLabel several;
+    Show(several, L"H\nH", 100, 100);
+    const RECT two = Ink();
+    EXPECT_LT(two.top, 8);
+    EXPECT_GT(two.bottom, 25);
+    EXPECT_LT(two.bottom, 50);
+    several.DestroyWindow();
+
+    CColorLabel inset;  // from the top of the inset rectangle
+    inset.m_nMarginY = 30;
+    Show(inset, L"H\nH", 100, 100);
+    EXPECT_GE(Ink().top, 30);
+    EXPECT_LT(Ink().top, 38);
+}
+
+TEST_F(LabelText, TheLampsTextIsInsetTwice)
+{
+    CColorLabel lamp;
+    lamp.m_nShape = LABEL_SHAPE_LAMP_ON;
+    lamp.m_crArrow = RGB(0, 0, 0);
+    lamp.m_nAlign = LABEL_ALIGN_LEFT;
+    lamp.m_nMarginX = 15;
+    Show(lamp, L"H", 200, 40);
+    EXPECT_GE(Ink().left, 30);
+    EXPECT_LE(Ink().left, 34);
+}
+
+TEST_F(LabelText, AnEmptyTextDrawsOnlyTheShape)
+{
+    CColorLabel label;
+    label.m_crBack = RGB(0, 0, 128);
+    label.m_bBorder = 1;
+    Show(label, L"", 100, 40);
+    EXPECT_EQ(Ink().right, 0);
+    EXPECT_EQ(ScreenColor(area.left + 50, area.top + 20), RGB(0, 0, 0)) << "Show paints black";
+}
+
+TEST_F(LabelText, SetTextRepaintsOnlyForADifferentText)
+{
+    CCountingLabel label;
+    Show(label, L"abc", 100, 40);
+    const int painted = label.paints;
+    ASSERT_GE(painted, 1);
+
+    struct Step {
+        const wchar_t* text;
+        bool repaints;
+    } steps[] = {
+        {L"abc", false},
+        {L"ABC", true},   // case counts
+        {L"ABC", false},
+        {L"ABC ", true},
+        {L"", true},
+        {L"", false},
+    };
+    int expected = painted;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "text '" << CString(s.text).ToUtf8() << "'");
+        EXPECT_TRUE(label.SetText(s.text));
+        PumpPaints();
+        expected += s.repaints ? 1 : 0;
+        EXPECT_EQ(label.paints, expected);
+        EXPECT_EQ(label.m_strText, s.text);
+    }
+}
+
+TEST_F(LabelText, SetTextColorWaitsForTheNextPaint)
+{
+    CColorLabel label;
+    Show(label, L"HHH", 100, 40);
+    label.SetTextColor(RGB(0, 255, 255));
+    EXPECT_EQ(label.m_crText, RGB(0, 255, 255));
+    PumpPaints();
+    EXPECT_NE(Ink().right, 0) << "still the old ink";
+    label.Invalidate();
+    PumpPaints();
+    EXPECT_EQ(Ink().right, 0);
+    EXPECT_NE(ScreenBoxOf(area, RGB(0, 255, 255)).right, 0);
+}
+
+TEST_F(LabelText, TheScreenReportShowsTheLabelsOwnTextAndColours)
+{
+    CColorLabel label;
+    label.m_crBack = RGB(0, 0, 255);
+    Show(label, L"", 100, 40);
+    label.m_crBack = RGB(0, 0, 255);
+    label.SetText(L"转塔");
+    CString text;
+    COLORREF fg = 0;
+    COLORREF bg = 0;
+    label.ReportLook(text, fg, bg);
+    EXPECT_EQ(text, L"转塔");
+    EXPECT_EQ(fg, kInk);
+    EXPECT_EQ(bg, RGB(0, 0, 255));
+}
+}  // namespace

@@ -1,0 +1,175 @@
+#include "ui/ColorLabel.h"
+
+BEGIN_MESSAGE_MAP(CColorLabel, CStatic)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CColorLabel::CColorLabel()
+    : m_crText(LABEL_WHITE),
+      m_crBack(LABEL_NAVY),
+      m_bFill(1),
+      m_bBorder(1),
+      m_crBorder(LABEL_GREY),
+      m_nBorderWidth(1),
+      m_nMarginX(0),
+      m_nMarginY(0),
+      m_nCornerWidth(0),
+      m_nCornerHeight(0),
+      m_nAlign(LABEL_ALIGN_CENTER),
+      m_nShape(LABEL_SHAPE_BOX),
+      m_crArrow(LABEL_WHITE),
+      m_pFont(nullptr),
+      m_bErase(1)
+{
+}
+
+CColorLabel::~CColorLabel()
+{
+    m_strText.Empty();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CColorLabel::SetText(CString text)
+{
+    if (text == m_strText)
+        return TRUE;
+    m_strText = text;
+    Invalidate(TRUE);
+    return TRUE;
+}
+
+void CColorLabel::SetTextColor(COLORREF color) { m_crText = color; }
+
+void CColorLabel::ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const
+{
+    text = m_strText;
+    textColor = m_crText;
+    backColor = m_crBack;
+}
+
+void CColorLabel::OnPaint()
+{
+    CPaintDC dc(this);
+
+    CBrush backBrush;
+    backBrush.CreateSolidBrush(m_crBack);
+    CGdiObject* oldBrush = m_bFill == 1 ? dc.SelectObject(static_cast<CGdiObject*>(&backBrush))
+                                         : dc.SelectStockObject(NULL_BRUSH);
+    CPen borderPen;
+    borderPen.CreatePen(PS_SOLID, m_nBorderWidth, m_crBorder);
+    CGdiObject* oldPen = m_bBorder == 1 ? dc.SelectObject(static_cast<CGdiObject*>(&borderPen))
+                                        : dc.SelectStockObject(NULL_PEN);
+
+    CRect box;
+    GetClientRect(&box);
+    if (m_bErase == 1)
+        dc.FillSolidRect(&box, RGB(0, 0, 0));
+
+    CBrush arrowBrush;
+    arrowBrush.CreateSolidBrush(m_crArrow);
+    DrawShape(dc, box, arrowBrush);
+
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    backBrush.DeleteObject();
+    borderPen.DeleteObject();
+    arrowBrush.DeleteObject();
+
+    if (m_strText.IsEmpty())
+        return;
+    const COLORREF oldText = dc.GetTextColor();
+    dc.SetTextColor(m_crText);
+    CFont* oldFont = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    box.DeflateRect(m_nMarginX, m_nMarginY);
+    UINT format = DT_CENTER;
+    if (m_nAlign == LABEL_ALIGN_LEFT)
+        format = DT_LEFT;
+    else if (m_nAlign == LABEL_ALIGN_RIGHT)
+        format = DT_RIGHT;
+    if (m_strText.Find(L'\n') < 0)
+        format |= DT_VCENTER | DT_SINGLELINE;
+    dc.DrawText(m_strText, &box, format);
+    dc.SetTextColor(oldText);
+    if (oldFont)
+        dc.SelectObject(oldFont);
+}
+
+// The shape in the selected brush and pen; the triangles and the lamp's inner disc in the
+// arrow brush. For shape 10 the box is left inset by the margins.
+void CColorLabel::DrawShape(CDC& dc, CRect& box, CBrush& arrowBrush)
+{
+    const int w = box.right - box.left;
+    const int h = box.bottom - box.top;
+    const int cx = (box.left + box.right) / 2;
+    const int cy = (box.top + box.bottom) / 2;
+    const int l = box.left;
+    const int t = box.top;
+    const int r = box.right;
+    const int b = box.bottom;
+
+    auto triangle = [&](POINT p0, POINT p1, POINT p2) {
+        const POINT points[3] = {p0, p1, p2};
+        CBrush* previous = dc.SelectObject(&arrowBrush);
+        dc.Polygon(points, 3);
+        dc.SelectObject(previous);
+    };
+
+    switch (m_nShape) {
+    case LABEL_SHAPE_LAMP_OFF:
+        dc.Ellipse(&box);
+        return;
+    case LABEL_SHAPE_LAMP_ON: {
+        dc.Ellipse(&box);
+        box.DeflateRect(m_nMarginX, m_nMarginY);
+        CBrush* previous = dc.SelectObject(&arrowBrush);
+        dc.Ellipse(&box);
+        dc.SelectObject(previous);
+        return;
+    }
+    default:
+        break;
+    }
+    if (m_nShape < 0 || m_nShape > LABEL_SHAPE_FULL_RIGHT)
+        return;
+
+    dc.RoundRect(l, t, r, b, m_nCornerWidth, m_nCornerHeight);
+    switch (m_nShape) {
+    case LABEL_SHAPE_ARROW_UP:
+        triangle({cx, cy - h / 4}, {cx + w / 4, cy + h / 4}, {cx - w / 4, cy + h / 4});
+        break;
+    case LABEL_SHAPE_ARROW_DOWN:
+        triangle({cx, cy + h / 4}, {cx + w / 4, cy - h / 4}, {cx - w / 4, cy - h / 4});
+        break;
+    case LABEL_SHAPE_FULL_UP:
+        triangle({l, b}, {r, b}, {cx, t});
+        break;
+    case LABEL_SHAPE_FULL_DOWN:
+        triangle({l, t}, {r, t}, {cx, b});
+        break;
+    case LABEL_SHAPE_FULL_LEFT:
+        triangle({r, t}, {r, b}, {l, cy});
+        break;
+    case LABEL_SHAPE_ARROW_RIGHT:
+        triangle({cx + w / 4, cy}, {cx - w / 4, cy - h / 4}, {cx - w / 4, cy + h / 4});
+        break;
+    case LABEL_SHAPE_LEFT_RIGHT: {
+        const int d = 2 * (w / 5);
+        triangle({l + 1, cy}, {l + d + 1, cy - h / 4}, {l + d + 1, cy + h / 4});
+        triangle({r - 1, cy}, {r - d - 1, cy - h / 4}, {r - d - 1, cy + h / 4});
+        break;
+    }
+    case LABEL_SHAPE_UP_DOWN: {
+        const int d = 2 * (h / 5);
+        triangle({cx, t + 1}, {cx - w / 4, t + d + 1}, {cx + w / 4, t + d + 1});
+        triangle({cx, b - 1}, {cx - w / 4, b - d - 1}, {cx + w / 4, b - d - 1});
+        break;
+    }
+    case LABEL_SHAPE_FULL_RIGHT:
+        triangle({l, t}, {l, b}, {r, cy});
+        break;
+    default:
+        break;
+    }
+}
