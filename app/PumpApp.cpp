@@ -1,10 +1,43 @@
 #include "app/PumpApp.h"
 
-CPumpApp theApp;
+#include <cstdio>
+#include "app/StartupDlg.h"
+#include "machine/FaultDatabase.h"
+#include "machine/MachineState.h"
+#include "machine/PumpTestValues.h"
+#include "platform/Files.h"
+#include "ui/IniFile.h"
+
+// theApp is built before theMachineState (which has the default priority) and so destroyed
+// after it, whatever order the linker puts their files in.
+CPumpApp theApp __attribute__((init_priority(200)));
+
+BYTE DecidePumpTestMode()
+{
+    if (FILE* marker = _wfopen(L"\\VornKW\\PumpTestFinished.sign", L"r")) {
+        std::fclose(marker);
+        return 0;
+    }
+    CIniFile settings;
+    settings.Load(L"\\VornZN\\PumpTest.ini");
+    const int enable = settings.GetInt(L"PumpTest", L"Enable", 0);
+    settings.Close();
+    return enable == 1 ? 1 : 0;
+}
 
 BOOL CPumpApp::InitInstance()
 {
-    // The machine-state hub and the start-up dialog arrive with their issues; until then the
-    // program only serves its devices and the bench.
+    // The boom motion recorder starts first once theApp has it (CBoomMotionLog::Start).
+    PumpTestMode = DecidePumpTestMode();
+    // In commissioning mode the test log opens here, once it exists: OpenTestLog,
+    // PreloadBoomTestValues, PreloadPumpTestValues.
+
+    CStartupDlg startup;
+    m_pMainWnd = &startup;
+    SetFaultDatabase(&m_FaultDatabase);
+    theMachineState.StartUp();  // its failures show their own message boxes
+    SetDialogBkColor(0, 0);
+    startup.DoModal();
+    m_pMainWnd = nullptr;
     return FALSE;
 }

@@ -1,10 +1,38 @@
 #pragma once
+// The display program's application object. Its members are every page object, the
+// fault-database connection and the boom motion recorder, declared in this order (the order of
+// their construction; destruction runs the other way):
+//   1-6   the wizard and run pages, the test, parameter, fault, menu and pop-up pages
+//   7     the fault-database connection
+//   8-11  the fault and record pages, diagnosis, the boom log and commissioning pages
+//   12    the boom motion recorder
+// Each page is added at its place with its own class; a page not yet here has no member.
+#include "operation/ActiveFaultsDlg.h"
+#include "operation/RunPageDlg.h"
+#include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
+#include "platform/WinTypes.h"
 
-// The display program's application object.
 class CPumpApp : public CWinApp {
 public:
+    CPumpApp() = default;
+
+    // Decides the commissioning mode, starts the machine-state hub and runs the start-up
+    // dialog as the main window; FALSE when it returns (never in normal operation).
     BOOL InitInstance() override;
+
+    // 2. the run page
+    CRunPageDlg m_RunPageDlg;
+
+    // 4. the fault, menu and pop-up pages
+    CActiveFaultsDlg m_ActiveFaultsDlg;
+
+    // 7. Fault.db
+    CppSQLite3DB m_FaultDatabase;
 };
 
 extern CPumpApp theApp;
+
+// The commissioning mode: 0 when "\VornKW\PumpTestFinished.sign" exists, else 1 when
+// "\VornZN\PumpTest.ini" holds Enable=1 in section PumpTest, else 0.
+BYTE DecidePumpTestMode();

@@ -1,13 +1,18 @@
 // The display program's entry: the platform parses the command line and runs theApp.
 #include <string>
 #include "app/PumpApp.h"
+#include "resources/GeneratedPictures.h"
 #include "resources/ResourceFolder.h"
 #include "sim/SimBackend.h"
+#include "ui/PlainPage.h"
 
 namespace {
 bool PrepareDevice(std::string* error)
 {
     RegisterSimBackend();
+    // The pictures and the plain pages' template, before the first window is made.
+    RegisterGeneratedPictures();
+    RegisterPlainPageTemplate();
     return SeedResourceFolder(error);
 }
 }  // namespace

@@ -1,5 +1,6 @@
-// The display before any page exists, seen from the controller's side of the bus: one frame a
-// cycle of block 1 of the schedule, and the frames the controller sends are decoded.
+// The display on its start screen, before any page exists, seen from the controller's side of
+// the bus: one frame a cycle of block 1 of the schedule, and the frames the controller sends are
+// decoded.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,28 +55,33 @@ protected:
 TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
 {
     StartAndConnect();
-    // The first frame of the run is the display status with no group shown.
+    // The first frame of the run is the display status with no group shown; the start-up
+    // dialog then shows its own group 1.
     CanFrameRecord first;
     ASSERT_TRUE(peer.ReadFrame(first, kTimeoutMs)) << pump.Stderr();
     EXPECT_EQ(first.id & kIdMask, CAN_DISPLAY_STATUS);
     EXPECT_NE(first.id & 0x80000000u, 0u) << "an extended identifier";
     EXPECT_EQ(first.data[0], 15);
 
+    // The start screen stays for about a second before the texts load and the pages are made.
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<CanFrameRecord> frames = peer.ReadFramesFor(1500);
+    const std::vector<CanFrameRecord> frames = peer.ReadFramesFor(600);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_GT(frames.size(), 20u) << pump.Stderr();
 
     // Block 1 goes round in five cycles; its fifth repeats the flags frame.
     const uint32_t cycle[5] = {CAN_DISPLAY_STATUS, CAN_PARAM_STATUS, CAN_PARAM_STATUS_2, CAN_DISPLAY_FLAGS,
                                CAN_DISPLAY_FLAGS};
+    uint8_t shownGroup = 15;
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint32_t id = frames[i].id & kIdMask;
         ASSERT_EQ(id, cycle[(i + 1) % 5]) << "frame " << i + 1;
         ASSERT_NE(id, CAN_INITPARAM_MISSING);  // no group 0 shown: never sent
         const uint8_t* d = frames[i].data;
         if (id == CAN_DISPLAY_STATUS) {
-            const uint8_t expected[8] = {15, 0, 0, 0, 0, 0, 0, 0};
+            if (d[0] == 1)
+                shownGroup = 1;  // the start-up dialog is up; it never goes back to 15
+            const uint8_t expected[8] = {shownGroup, 0, 0, 0, 0, 0, 0, 0};
             for (int b = 0; b < 8; ++b)
                 EXPECT_EQ(d[b], expected[b]) << "display status byte " << b;
         } else {

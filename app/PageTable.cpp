@@ -1,0 +1,70 @@
+#include "app/PageTable.h"
+
+#include <cstdio>
+#include "app/PumpApp.h"
+
+namespace {
+bool FitsWindowKind(int number, PageWindow window)
+{
+    if (window == PageWindow::AtStart)
+        return number >= 1 && number <= 59;
+    return number >= 70 && number <= MAX_PAGE_NUMBER;
+}
+}  // namespace
+
+bool CPageTable::Add(const PageEntry& entry)
+{
+    const char* problem = nullptr;
+    if (entry.number < 1 || entry.number > MAX_PAGE_NUMBER)
+        problem = "the number is outside 1 to 95";
+    else if (!entry.page)
+        problem = "no page object";
+    else if (m_entries[static_cast<size_t>(entry.number)])
+        problem = "the number has a page already";
+    else if (!FitsWindowKind(entry.number, entry.window))
+        problem = "pages 1 to 59 are made at start, pages 70 to 95 on their first switch";
+    if (problem) {
+        std::fprintf(stderr, "page table: page %d not added: %s\n", entry.number, problem);
+        return false;
+    }
+    m_entries[static_cast<size_t>(entry.number)] = entry;
+    return true;
+}
+
+const PageEntry* CPageTable::Find(int number) const
+{
+    if (number < 1 || number > MAX_PAGE_NUMBER)
+        return nullptr;
+    const auto& entry = m_entries[static_cast<size_t>(number)];
+    return entry ? &*entry : nullptr;
+}
+
+const PageEntry* CPageTable::FindPage(const CWnd* page) const
+{
+    if (!page)
+        return nullptr;
+    for (const auto& entry : m_entries)
+        if (entry && entry->page == page)
+            return &*entry;
+    return nullptr;
+}
+
+void CPageTable::Clear()
+{
+    for (auto& entry : m_entries)
+        entry.reset();
+}
+
+CPageTable& AppPageTable()
+{
+    static CPageTable table = [] {
+        CPageTable pages;
+        // One row a page of theApp, in member order (the start-up dialog keeps its own order of
+        // creation):
+        //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
+        pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
+        pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
+        return pages;
+    }();
+    return table;
+}
