@@ -1,0 +1,134 @@
+// Fault logging seen from outside: the pump program headless against a test peer that plays the
+// controller; once logging is armed, a fault bit that comes adds a row to tblFAULT with the
+// controller's time as its start, and its end is filled in when the bit goes. The rows are read
+// with the sqlite3 command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "platform/Devices.h"
+#include "tests/support/E2e.h"
+
+using testsupport::PumpProcess;
+using testsupport::TempDir;
+using testsupport::TestPeer;
+using testsupport::WaitUntil;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;   // generous: sanitizer builds start slowly
+constexpr int kArmingMs = 60000;    // logging is armed about 10 s after the start-up dialog opened
+constexpr int kFaultHoldMs = 2500;  // longer than two ticks of the 1001 ms logger
+
+const char* const kStartUp[] = {"1C1F1707#0102031415161718", "1C1F1708#2122232425262728",
+                                "1C1F1705#3132333435363738", "1C1F1203#2103050100000000"};
+const char* const kConfigured = "1C1F1706#0000000000000000";
+
+// Fault bytes 0-3 (codes 1 to 32) travel in 0x11/5.
+const char* const kNoFaults = "1C1F1105#00000000";
+const char* const kFault9 = "1C1F1105#00010000";
+const char* const kFault10 = "1C1F1105#00020000";
+
+class FaultLogE2e : public ::testing::Test {
+protected:
+    void StartAndReachTheRunPage()
+    {
+        ASSERT_TRUE(peer.Listening());
+        ASSERT_TRUE(pump.Start());
+        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+        ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+        for (const char* line : kStartUp)
+            ASSERT_TRUE(peer.SendLine(line));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (int i = 0; i < 5; ++i)
+                    peer.SendLine(kConfigured);
+                peer.ReadFramesFor(40);
+                return pump.Bench("page") == "ok 3";
+            },
+            kTimeoutMs, 1))
+            << pump.Stderr();
+    }
+
+    // One query through the sqlite3 command line: its output lines, fields split by '|'.
+    std::vector<std::string> Sql(const std::string& sql)
+    {
+        const std::string command =
+            "sqlite3 -cmd '.timeout 5000' '" + pump.RootDir() + "/VornKW/Fault.db' \"" + sql + "\" 2>/dev/null";
+        std::vector<std::string> lines;
+        FILE* out = popen(command.c_str(), "r");
+        if (!out)
+            return lines;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            std::string line = buffer;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            lines.push_back(line);
+        }
+        pclose(out);
+        return lines;
+    }
+
+    // Keeps reading the bus meanwhile, so that the display's sending never stalls.
+    void Hold(int ms) { peer.ReadFramesFor(ms); }
+    bool WaitForSql(const std::string& sql, const std::vector<std::string>& expected, int timeoutMs = kTimeoutMs)
+    {
+        return WaitUntil(
+            [&] {
+                Hold(100);
+                return Sql(sql) == expected;
+            },
+            timeoutMs, 1);
+    }
+
+    TempDir dir{"pump-faultlog"};
+    PumpProcess pump{dir};
+    TestPeer peer{pump.CanSocketPath()};
+};
+
+TEST_F(FaultLogE2e, AFaultAfterArmingIsRecordedWithTheControllersTimes)
+{
+    StartAndReachTheRunPage();
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 2024-05-07 13:04:09
+
+    // Until logging is armed a fault leaves no row; code 9 comes and goes until one appears.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            peer.SendLine(kFault9);
+            Hold(kFaultHoldMs);
+            peer.SendLine(kNoFaults);
+            Hold(kFaultHoldMs);
+            return !Sql("select seq_no from tblFAULT where err_no = 9;").empty();
+        },
+        kArmingMs, 1))
+        << pump.Stderr();
+    ASSERT_TRUE(WaitForSql("select count(*) from tblFAULT where err_end = 0;", {"0"})) << pump.Stderr();
+    const std::vector<std::string> before = Sql("select count(*) from tblFAULT where seq_no > 0;");
+    ASSERT_EQ(before.size(), 1u);
+    const int rowsBefore = std::stoi(before[0]);
+    const std::string slot = std::to_string(rowsBefore + 1);
+
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E8070601080F1E"));  // 2024-06-01 08:15:30
+    Hold(200);
+    ASSERT_TRUE(peer.SendLine(kFault10));
+    EXPECT_TRUE(WaitForSql("select seq_no, err_no, start_time, end_time, err_end from tblFAULT where err_no = 10;",
+                           {slot + "|10|20240601081530|0|0"}))
+        << pump.Stderr();
+    EXPECT_TRUE(WaitForSql("select start_time, end_time from tblFAULT where seq_no = 0;", {slot + "|" + slot}));
+
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E8070601081000"));  // 2024-06-01 08:16:00
+    Hold(200);
+    ASSERT_TRUE(peer.SendLine(kNoFaults));
+    EXPECT_TRUE(WaitForSql("select seq_no, err_no, start_time, end_time, err_end from tblFAULT where err_no = 10;",
+                           {slot + "|10|20240601081530|20240601081600|1"}))
+        << pump.Stderr();
+    // One row per slot, the header in row 0.
+    EXPECT_EQ(Sql("select count(*) from (select seq_no from tblFAULT group by seq_no having count(*) > 1);"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Sql("select err_no, err_end from tblFAULT where seq_no = 0;"), std::vector<std::string>{"0|-1"});
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+}  // namespace
