@@ -1,0 +1,32 @@
+#pragma once
+// The four service passwords (initial-parameter wizard, parameter menu, fault history,
+// maintenance confirmation). They are kept in \VornZN\ServicePasswords.ini as salted hashes of
+// their eight-digit text ("NAME=SALT:HASH", hexadecimal), never in the clear; a missing or
+// broken entry falls back to the hash of the shipped default.
+#include <string>
+#include "platform/WinTypes.h"
+
+enum class ServicePassword : BYTE {
+    Wizard = 0,        // device information page, F6
+    Menu = 1,          // system function menu rows 1, 2 and 7
+    FaultHistory = 2,  // system function menu row 5
+    Maintenance = 3,   // run page, F3 on the maintenance reminder
+};
+constexpr int SERVICE_PASSWORD_COUNT = 4;
+constexpr int SERVICE_PASSWORD_HASH_ROUNDS = 10000;
+
+// The settings file's key of a password ("Maintenance").
+const char* ServicePasswordName(ServicePassword which);
+// True when the entered number (the eight digits the panel read, as one decimal number) is
+// the password. Nothing about the entry is logged.
+bool ServicePasswordMatches(ServicePassword which, DWORD entered);
+// The hash, in hexadecimal, of eight digits under a salt given in hexadecimal; empty for a
+// salt that is not hexadecimal.
+std::string HashServicePassword(const std::string& saltHex, const std::string& digits);
+
+// The password panel's entry: prepares the panel for a password with its target and return
+// pages; maintenanceConfirm 1 makes a correct entry confirm a maintenance. The caller then
+// requests page 23. Installed by the panel; until then a request is reported and dropped.
+typedef void (*PasswordEntryStarter)(ServicePassword which, int targetPage, int returnPage, BYTE maintenanceConfirm);
+void SetPasswordEntryStarter(PasswordEntryStarter starter);
+void BeginServicePasswordEntry(ServicePassword which, int targetPage, int returnPage, BYTE maintenanceConfirm);

@@ -1,0 +1,198 @@
+// The run page seen from outside: the pump program headless against a test peer that plays
+// the controller through the start-up and then sends the machine's values; the page is watched
+// on the screen (bench `screen`) and on the bus (the display status frame's requested page).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "platform/Devices.h"
+#include "tests/support/E2e.h"
+
+namespace fs = std::filesystem;
+using testsupport::PumpProcess;
+using testsupport::TempDir;
+using testsupport::TestPeer;
+using testsupport::WaitUntil;
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;  // generous: sanitizer builds start slowly
+constexpr uint32_t kIdMask = 0x1FFFFFFFu;
+constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;
+
+// The controller's start-up: its initial parameters (block byte 12 = 0x15: no turret angle),
+// the machine configuration and the verdict "configured".
+const char* const kStartUp[] = {"1C1F1707#0102031415161718", "1C1F1708#2122232425262728",
+                                "1C1F1705#3132333435363738", "1C1F1203#2103050100000000"};
+const char* const kConfigured = "1C1F1706#0000000000000000";
+
+// The machine's values.
+const char* const kValues[] = {
+    "1C1F1202#E80705070D0409",    // clock 2024-05-07 13:04:09
+    "1C1F1714#DC05000000000000",  // 1500 rpm
+    "1C1F1715#0000000000034112",  // pump state 3, displacement 65 %, 18 strokes a minute
+    "1C1F1717#DC05000038FF0000",  // inclinations 1.5 and -0.2
+    "1C1F1719#3930000100000000",  // turret 1234.5, negative
+    "1C1F1721#0000010000000000",  // remote, low pressure
+    "1C1F1766#000C1C0000000000",  // oil temperature -12, system pressure 28 MPa
+    "1C1F1105#03000000",          // fault codes 1 and 2
+};
+
+class RunPageE2e : public ::testing::Test {
+protected:
+    void StartAndReachTheRunPage()
+    {
+        ASSERT_TRUE(peer.Listening());
+        ASSERT_TRUE(pump.Start());
+        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+        ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+        for (const char* line : kStartUp)
+            ASSERT_TRUE(peer.SendLine(line));
+        // The verdict counts once 20 status frames arrived; keep sending until the page shows.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (int i = 0; i < 5; ++i)
+                    peer.SendLine(kConfigured);
+                peer.ReadFramesFor(40);
+                return pump.Bench("page") == "ok 3";
+            },
+            kTimeoutMs, 1))
+            << pump.Stderr();
+        ASSERT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
+    }
+    bool WaitForRequestedPage(int page)
+    {
+        return peer.WaitForFrame(
+            [&](const CanFrameRecord& f) { return (f.id & kIdMask) == CAN_DISPLAY_STATUS && f.data[1] == page; },
+            kTimeoutMs);
+    }
+    // The `screen` object of one window id, or empty when it is not shown.
+    std::string ScreenWindow(int id)
+    {
+        const std::string screen = pump.Bench("screen");
+        const std::string key = "{\"id\":" + std::to_string(id) + ",";
+        const size_t at = screen.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        return screen.substr(at, screen.find('}', at) - at + 1);
+    }
+    // Reads the bus meanwhile, so that the display's sending never stalls.
+    bool WaitForWindow(int id, const std::string& part)
+    {
+        return WaitUntil(
+            [&] {
+                peer.ReadFramesFor(20);
+                return ScreenWindow(id).find(part) != std::string::npos;
+            },
+            kTimeoutMs, 1);
+    }
+    static std::string Text(const std::string& text) { return "\"text\":\"" + text + "\""; }
+    void SendValues()
+    {
+        for (const char* line : kValues)
+            ASSERT_TRUE(peer.SendLine(line));
+    }
+    void PressAndRelease(const std::string& key)
+    {
+        ASSERT_EQ(pump.Bench("key " + key), "ok");
+        peer.ReadFramesFor(150);
+        ASSERT_EQ(pump.Bench("key none"), "ok");
+    }
+    void WriteLanguage(uint8_t language)
+    {
+        fs::create_directories(pump.RootDir() + "/VornKW");
+        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputc(language, file);
+        std::fclose(file);
+    }
+
+    TempDir dir{"pump-runpage"};
+    PumpProcess pump{dir};
+    TestPeer peer{pump.CanSocketPath()};
+};
+
+TEST_F(RunPageE2e, ShowsTheControllersValuesInChinese)
+{
+    StartAndReachTheRunPage();
+    ASSERT_NE(ScreenWindow(2600).find(Text("ZQ系列泵车")), std::string::npos) << ScreenWindow(2600);
+    // No turret angle in the initial parameters: the field is grey until its items change.
+    EXPECT_NE(ScreenWindow(2717).find("\"fg\":\"0x808080\""), std::string::npos) << ScreenWindow(2717);
+    EXPECT_NE(ScreenWindow(2717).find(Text("转塔:0.0°")), std::string::npos) << ScreenWindow(2717);
+    EXPECT_NE(ScreenWindow(2710).find(Text("0000-01-01")), std::string::npos) << ScreenWindow(2710);
+
+    SendValues();
+    struct Expect {
+        int id;
+        std::string text;
+    } fields[] = {
+        {2710, "2024-05-07"},     {2711, "13:04:09"},       {2712, "遥控"},
+        {2713, "低压"},           {2714, "换向:18次/MIN"},  {2718, "排量:65%"},
+        {2723, "1.5"},            {2727, "-1.5"},           {2725, "-0.2"},
+        {2729, "0.2"},            {2717, "转塔:-1234.5°"},  {2730, "遥控正泵中....."},
+        {1064, "转速:1500RPM"},   {1045, "油温:-12°"},      {1048, "系统压力:28MPa"},
+        {1046, "液压油位"},       {2715, "强制泵送"},       {2705, "功能\\n菜单"},
+    };
+    for (const Expect& e : fields)
+        EXPECT_TRUE(WaitForWindow(e.id, Text(e.text))) << e.id << " " << ScreenWindow(e.id);
+    EXPECT_NE(ScreenWindow(2717).find("\"fg\":\"0xFFFFFF\""), std::string::npos) << ScreenWindow(2717);
+    EXPECT_FALSE(ScreenWindow(2618).empty());  // the pump-state arrow
+
+    // The alarm line steps through both active codes, in red, with its icon.
+    EXPECT_TRUE(WaitForWindow(2731, Text("1:水平角度过大,请收回臂架,调平车体"))) << ScreenWindow(2731);
+    EXPECT_TRUE(WaitForWindow(2731, Text("2:发动机测速故障"))) << ScreenWindow(2731);
+    EXPECT_NE(ScreenWindow(2731).find("\"fg\":\"0x0000FF\""), std::string::npos);
+    EXPECT_FALSE(ScreenWindow(2735).empty());
+    // Faults gone: the line empties and the icon goes.
+    ASSERT_TRUE(peer.SendLine("1C1F1105#00000000"));
+    EXPECT_TRUE(WaitForWindow(2731, Text(""))) << ScreenWindow(2731);
+    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return ScreenWindow(2735).empty(); }, kTimeoutMs, 1));
+
+    const std::string shot = dir.Join("runpage-ch.png");
+    EXPECT_EQ(pump.Bench("shot " + shot), "ok");
+    EXPECT_TRUE(fs::file_size(shot) > 1000);
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+TEST_F(RunPageE2e, ShowsTheControllersValuesInEnglish)
+{
+    WriteLanguage(1);
+    StartAndReachTheRunPage();
+    ASSERT_NE(ScreenWindow(2600).find(Text("ZQ Pump")), std::string::npos) << ScreenWindow(2600);
+    SendValues();
+    struct Expect {
+        int id;
+        std::string text;
+    } fields[] = {
+        {2710, "2024-05-07"},       {2712, "Radio"},          {2713, "Low"},
+        {2714, "Steer:18/MIN"},     {2718, "Flux:65%"},       {2717, "Angle:-1234.5°"},
+        {2730, "Radio fwd....."},   {1064, "Speed:1500RPM"},  {1045, "Temp.:-12°"},
+        {1048, "Pressure:28MPa"},   {1046, "OIL LEVEL"},      {2716, "Fan"},
+        {2702, "Lang-\\nuage"},     {2704, "Force"},          {2705, "Func"},
+    };
+    for (const Expect& e : fields)
+        EXPECT_TRUE(WaitForWindow(e.id, Text(e.text))) << e.id << " " << ScreenWindow(e.id);
+    EXPECT_TRUE(WaitForWindow(2731, Text("Horizontal angle over 5.0"))) << ScreenWindow(2731);
+    EXPECT_TRUE(WaitForWindow(2731, Text("Engine speed testing fault"))) << ScreenWindow(2731);
+
+    const std::string shot = dir.Join("runpage-en.png");
+    EXPECT_EQ(pump.Bench("shot " + shot), "ok");
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+TEST_F(RunPageE2e, SoftKeysRequestTheForcedPopupTheMenuAndTheLanguagePage)
+{
+    StartAndReachTheRunPage();
+    PressAndRelease("F5");
+    EXPECT_TRUE(WaitForRequestedPage(26)) << pump.Stderr();
+    PressAndRelease("F6");
+    EXPECT_TRUE(WaitForRequestedPage(24)) << pump.Stderr();
+    PressAndRelease("F3");
+    EXPECT_TRUE(WaitForRequestedPage(45)) << pump.Stderr();
+    EXPECT_TRUE(pump.Running());
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+}  // namespace
