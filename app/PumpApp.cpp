@@ -5,6 +5,7 @@
 #include "machine/FaultDatabase.h"
 #include "machine/MachineState.h"
 #include "machine/PumpTestValues.h"
+#include "operation/RunPageDlg.h"
 #include "platform/Files.h"
 #include "ui/IniFile.h"
 
@@ -34,6 +35,11 @@ BOOL CPumpApp::InitInstance()
 
     CStartupDlg startup;
     m_pMainWnd = &startup;
+    // The run page raises no pop-up while the switcher shows the forced-function pop-up.
+    RunPageExtensions().SwitchPopupShown = [] {
+        const auto* shown = dynamic_cast<const CStartupDlg*>(theApp.m_pMainWnd);
+        return shown != nullptr && shown->ShownPageNumber() == 26;
+    };
     SetFaultDatabase(&m_FaultDatabase);
     theMachineState.StartUp();  // its failures show their own message boxes
     SetDialogBkColor(0, 0);
