@@ -9,7 +9,6 @@
 #include "platform/Kernel.h"
 #include "ui/PlainPage.h"
 
-Relaxed<BYTE> FaultLoggingArmed;
 Relaxed<BYTE> LastShownPage;
 Relaxed<DWORD> DotsPhase;
 

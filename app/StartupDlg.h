@@ -5,12 +5,11 @@
 #include <atomic>
 #include "app/PageTable.h"
 #include "app/StartupCalls.h"
+#include "operation/FaultLogging.h"
 #include "platform/Relaxed.h"
 #include "platform/Wnd.h"
 #include "ui/ColorLabel.h"
 
-// Set 10010 ms after the dialog opened; the fault logging starts from then on.
-extern Relaxed<BYTE> FaultLoggingArmed;
 // The page number the switcher last acted on.
 extern Relaxed<BYTE> LastShownPage;
 // The handshake's progress dots, 0 to 5.

@@ -23,6 +23,7 @@ BYTE FaultLogIndexRead = 0;
 BYTE RotateLogIndexRead = 0;
 BYTE FaultLogHeaderPending = 0;
 BYTE RotateLogHeaderPending = 0;
+Relaxed<BYTE> FaultLoggingArmed;
 
 namespace {
 
