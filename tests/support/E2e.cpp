@@ -1,4 +1,5 @@
 #include "tests/support/E2e.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -340,6 +341,20 @@ std::vector<std::string> PumpProcess::DefaultArguments() const
 bool PumpProcess::Start(const std::vector<std::string>& extraArguments)
 {
     std::vector<std::string> arguments = DefaultArguments();
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    return StartWith(arguments);
+}
+
+bool PumpProcess::StartOnCan(const std::string& canSpec, const std::vector<std::string>& extraArguments)
+{
+    std::vector<std::string> arguments = DefaultArguments();
+    auto can = std::find(arguments.begin(), arguments.end(), "--can");
+    if (can != arguments.end() && can + 1 != arguments.end())
+        arguments.erase(can, can + 2);
+    if (!canSpec.empty()) {
+        arguments.push_back("--can");
+        arguments.push_back(canSpec);
+    }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     return StartWith(arguments);
 }

@@ -113,6 +113,9 @@ public:
     bool Start(const std::vector<std::string>& extraArguments = {});
     // Starts with exactly these arguments.
     bool StartWith(const std::vector<std::string>& arguments);
+    // As Start, with --can canSpec in place of the test peer's socket; an empty canSpec leaves
+    // --can out (the program's own default).
+    bool StartOnCan(const std::string& canSpec, const std::vector<std::string>& extraArguments = {});
     // Connects to the bench socket; false when it does not answer within timeoutMs or the
     // program ended.
     bool WaitForBench(int timeoutMs = 10000);

@@ -55,13 +55,13 @@ protected:
 TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
 {
     StartAndConnect();
-    // The first frame of the run is the display status with no group shown; the start-up
-    // dialog then shows its own group 1.
+    // The first frame of the run is the display status: with no group shown (15), or with the
+    // start-up dialog's own group 1 when the dialog was up before the CAN thread's first cycle.
     CanFrameRecord first;
     ASSERT_TRUE(peer.ReadFrame(first, kTimeoutMs)) << pump.Stderr();
     EXPECT_EQ(first.id & kIdMask, CAN_DISPLAY_STATUS);
     EXPECT_NE(first.id & 0x80000000u, 0u) << "an extended identifier";
-    EXPECT_EQ(first.data[0], 15);
+    EXPECT_TRUE(first.data[0] == 15 || first.data[0] == 1) << int(first.data[0]);
 
     // The start screen stays for about a second before the texts load and the pages are made.
     const auto start = std::chrono::steady_clock::now();
@@ -72,7 +72,7 @@ TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
     // Block 1 goes round in five cycles; its fifth repeats the flags frame.
     const uint32_t cycle[5] = {CAN_DISPLAY_STATUS, CAN_PARAM_STATUS, CAN_PARAM_STATUS_2, CAN_DISPLAY_FLAGS,
                                CAN_DISPLAY_FLAGS};
-    uint8_t shownGroup = 15;
+    uint8_t shownGroup = first.data[0];
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint32_t id = frames[i].id & kIdMask;
         ASSERT_EQ(id, cycle[(i + 1) % 5]) << "frame " << i + 1;
