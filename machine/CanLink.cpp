@@ -24,16 +24,22 @@ void FillFrame(CAN_FRAME& frame, DWORD id, BYTE d0, BYTE d1, BYTE d2, BYTE d3, B
         frame.Data[i] = data[i];
 }
 
+// A handle an earlier open left behind is closed before the device is opened again.
+void CloseFormerHandle(Relaxed<HANDLE>& slot)
+{
+    HANDLE old = slot;
+    if (old != nullptr) {
+        if (old != INVALID_HANDLE_VALUE)
+            CloseHandle(old);
+        slot = nullptr;
+    }
+}
+
 }  // namespace
 
 int CMachineState::OpenCanDevice()
 {
-    HANDLE old = CanHandle;
-    if (old != nullptr) {
-        if (old != INVALID_HANDLE_VALUE)
-            CloseHandle(old);
-        CanHandle = nullptr;
-    }
+    CloseFormerHandle(CanHandle);
     HANDLE handle = CreateFile(L"CAN1:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -49,12 +55,7 @@ int CMachineState::OpenCanDevice()
 
 int CMachineState::OpenKeyDevice()
 {
-    HANDLE old = KeyHandle;
-    if (old != nullptr) {
-        if (old != INVALID_HANDLE_VALUE)
-            CloseHandle(old);
-        KeyHandle = nullptr;
-    }
+    CloseFormerHandle(KeyHandle);
     HANDLE handle = CreateFile(L"KEY1:", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     KeyHandle = handle;
     if (handle == INVALID_HANDLE_VALUE) {

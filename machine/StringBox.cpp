@@ -204,29 +204,31 @@ CString EntryText(const std::wstring& text, size_t from, size_t end)
     return CString(value);
 }
 
+// A text into its table where the index falls inside it.
+template <size_t N>
+void StoreInTable(CString (&table)[N], long long index, const CString& text)
+{
+    if (index >= 0 && index < static_cast<long long>(N))
+        table[index] = text;
+}
+
 void StoreEntry(CMachineState& state, wchar_t letter, long long section, long long a, long long b, const CString& text)
 {
-    long long index = -1;
     switch (letter) {
-    case L'T':
-        index = (section + a) * TITLE_VARIANTS + b;
-        if (TitleEntryLoads(index) && index < PAGE_TITLE_ENTRIES)
-            state.PageTitleTexts[index] = text;
+    case L'T': {
+        const long long index = (section + a) * TITLE_VARIANTS + b;
+        if (TitleEntryLoads(index))
+            StoreInTable(state.PageTitleTexts, index, text);
         break;
+    }
     case L'L':
-        index = (section * LINES_PER_PAGE + a) * LINE_VARIANTS + b;
-        if (index >= 0 && index < PAGE_LINE_ENTRIES)
-            state.PageLineTexts[index] = text;
+        StoreInTable(state.PageLineTexts, (section * LINES_PER_PAGE + a) * LINE_VARIANTS + b, text);
         break;
     case L'K':
-        index = (section * KEYS_PER_PAGE + a) * KEY_VARIANTS + b;
-        if (index >= 0 && index < SOFT_KEY_ENTRIES)
-            state.SoftKeyTexts[index] = text;
+        StoreInTable(state.SoftKeyTexts, (section * KEYS_PER_PAGE + a) * KEY_VARIANTS + b, text);
         break;
     case L'V':
-        index = (section * VALUES_PER_PAGE + a) * VALUE_VARIANTS + b;
-        if (index >= 0 && index < ITEM_VALUE_ENTRIES)
-            state.ItemValueTexts[index] = text;
+        StoreInTable(state.ItemValueTexts, (section * VALUES_PER_PAGE + a) * VALUE_VARIANTS + b, text);
         break;
     default:
         break;

@@ -139,6 +139,9 @@ private:
     void CheckDb();
     // Compiles the first statement of UTF-16 text; null for text without one.
     std::shared_ptr<CppSQLite3Vm> Compile(const char16_t* sql, const char16_t** tail);
+    // The first statement of the text compiled, for the query and statement calls; throws
+    // noStatement where the text holds none.
+    std::shared_ptr<CppSQLite3Vm> CompileFirst(const wchar_t* sql, const wchar_t* noStatement);
 
     sqlite3* m_db = nullptr;
     int m_busyTimeoutMs = 60000;

@@ -243,7 +243,7 @@ void KoraSimulator::OnDisplayFrame(const CanFrameRecord& frame)
         return;
     if (m_unknownLogged < kMaxUnknownLogged) {
         ++m_unknownLogged;
-        std::fprintf(stderr, "kora-sim: frame %08X from the display is not one the controller knows; ignored\n",
+        std::fprintf(stderr, "controller simulator: frame %08X from the display is not one the controller knows; ignored\n",
                      static_cast<unsigned>(id));
     }
 }
@@ -337,7 +337,7 @@ void KoraSimulator::OnInfo(const uint8_t* data) { std::memcpy(m_link.info, data,
 void KoraSimulator::OnInitParamMissing(const uint8_t* data)
 {
     if (data[0] == 2 && !m_link.initParamMissing)
-        std::fprintf(stderr, "kora-sim: the display reports that its initial-parameter file is missing\n");
+        std::fprintf(stderr, "controller simulator: the display reports that its initial-parameter file is missing\n");
     m_link.initParamMissing = m_link.initParamMissing || data[0] == 2;
 }
 

@@ -1,39 +1,16 @@
 // The bench's commands: the built-in ones and those that later parts of the program register.
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include "platform/Bench.h"
 #include "platform/Devices.h"
 #include "platform/Kernel.h"
 #include "platform/bench/BenchInternal.h"
+#include "platform/kernel/AsciiText.h"
+#include "platform/kernel/NamedRegistry.h"
 
 namespace {
 std::atomic<unsigned> g_requestedPage{0};
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Trimmed(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The soft keys from the top and the low byte each one holds.
 struct SoftKeyName {
@@ -52,18 +29,11 @@ std::string KeyCommand(const std::string& arguments)
             return "ok";
         }
     }
-    if (arguments.size() >= 3 && arguments.size() <= 4 && arguments[0] == '0' && (arguments[1] == 'x' || arguments[1] == 'X')) {
-        unsigned value = 0;
-        bool hex = true;
-        for (size_t i = 2; i < arguments.size(); ++i) {
-            int v = HexValue(arguments[i]);
-            hex = hex && v >= 0;
-            value = value * 16 + static_cast<unsigned>(v < 0 ? 0 : v);
-        }
-        if (hex) {
-            SetSharedKeyState(value);
-            return "ok";
-        }
+    const bool hexPrefix = arguments.size() >= 3 && arguments[0] == '0' && (arguments[1] == 'x' || arguments[1] == 'X');
+    uint32_t value = 0;
+    if (hexPrefix && arguments.size() <= 4 && ParseHex(arguments.substr(2), value)) {
+        SetSharedKeyState(value);
+        return "ok";
     }
     return "error: key takes F1 to F6, none or a low byte 0xHH";
 }
@@ -92,15 +62,8 @@ std::string TimeCommand(const std::string& arguments)
 // Until the page switcher takes these over: the number is kept and the page stays 0.
 std::string RequestCommand(const std::string& arguments)
 {
-    if (arguments.empty() || arguments.size() > 3)
-        return "error: request takes a page number 0 to 255";
     unsigned value = 0;
-    for (char c : arguments) {
-        if (c < '0' || c > '9')
-            return "error: request takes a page number 0 to 255";
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > 255)
+    if (!ParseDecimal(arguments, 3, value) || value > 255)
         return "error: request takes a page number 0 to 255";
     g_requestedPage.store(value, std::memory_order_relaxed);
     return "ok";
@@ -123,8 +86,7 @@ std::string QuitCommand(const std::string& arguments)
 }
 
 struct BenchCommands {
-    std::mutex lock;
-    std::map<std::string, BenchHandler> handlers{
+    NamedRegistry<BenchHandler> handlers{
         {"key", KeyCommand},         {"storage", StorageCommand}, {"time", TimeCommand},
         {"request", RequestCommand}, {"page", PageCommand},       {"shot", NoWindowSystem},
         {"screen", NoWindowSystem},  {"quit", QuitCommand},
@@ -142,9 +104,7 @@ BenchCommands& Commands()
 
 void RegisterBenchCommand(const std::string& command, BenchHandler handler)
 {
-    BenchCommands& commands = Commands();
-    std::lock_guard<std::mutex> guard(commands.lock);
-    commands.handlers[command] = std::move(handler);
+    Commands().handlers.Set(command, std::move(handler));
 }
 
 std::string RunBenchCommandDeferred(const std::string& line, bool& quitAfterAnswer)
@@ -156,14 +116,8 @@ std::string RunBenchCommandDeferred(const std::string& line, bool& quitAfterAnsw
     std::string arguments = space == std::string::npos ? std::string() : Trimmed(text.substr(space));
     if (command.empty())
         return "error: empty command";
-    BenchHandler handler;
     BenchCommands& commands = Commands();
-    {
-        std::lock_guard<std::mutex> guard(commands.lock);
-        auto it = commands.handlers.find(command);
-        if (it != commands.handlers.end())
-            handler = it->second;
-    }
+    const BenchHandler handler = commands.handlers.Find(command);
     if (!handler)
         return "error: unknown command \"" + BenchPrintable(command) + "\"";
     std::string answer;

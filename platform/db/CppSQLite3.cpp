@@ -378,6 +378,16 @@ std::shared_ptr<CppSQLite3Vm> CppSQLite3DB::Compile(const char16_t* sql, const c
     return std::make_shared<CppSQLite3Vm>(stmt);
 }
 
+std::shared_ptr<CppSQLite3Vm> CppSQLite3DB::CompileFirst(const wchar_t* sql, const wchar_t* noStatement)
+{
+    CheckDb();
+    const std::u16string text = WideToUtf16(sql ? sql : L"");
+    std::shared_ptr<CppSQLite3Vm> vm = Compile(text.c_str(), nullptr);
+    if (!vm)
+        ThrowOwnError(noStatement);
+    return vm;
+}
+
 int CppSQLite3DB::execDML(const wchar_t* sql)
 {
     CheckDb();
@@ -403,11 +413,7 @@ int CppSQLite3DB::execDML(const wchar_t* sql)
 
 CppSQLite3Query CppSQLite3DB::execQuery(const wchar_t* sql)
 {
-    CheckDb();
-    const std::u16string text = WideToUtf16(sql ? sql : L"");
-    std::shared_ptr<CppSQLite3Vm> vm = Compile(text.c_str(), nullptr);
-    if (!vm)
-        ThrowOwnError(L"no statement in the query text");
+    std::shared_ptr<CppSQLite3Vm> vm = CompileFirst(sql, L"no statement in the query text");
     const int rc = sqlite3_step(vm->stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         ThrowDbError(m_db, rc);
@@ -416,11 +422,7 @@ CppSQLite3Query CppSQLite3DB::execQuery(const wchar_t* sql)
 
 CppSQLite3Statement CppSQLite3DB::compileStatement(const wchar_t* sql)
 {
-    CheckDb();
-    const std::u16string text = WideToUtf16(sql ? sql : L"");
-    std::shared_ptr<CppSQLite3Vm> vm = Compile(text.c_str(), nullptr);
-    if (!vm)
-        ThrowOwnError(L"no statement in the statement text");
+    std::shared_ptr<CppSQLite3Vm> vm = CompileFirst(sql, L"no statement in the statement text");
     return CppSQLite3Statement(std::move(vm));
 }
 

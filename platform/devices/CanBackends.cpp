@@ -1,7 +1,4 @@
 // The registry of CAN backend schemes and the built-in "sim" stand-in.
-#include <cstdio>
-#include <map>
-#include <mutex>
 #include "platform/devices/DeviceInternal.h"
 
 namespace {
@@ -12,19 +9,15 @@ public:
     bool Send(const CanFrameRecord&) override { return true; }
 };
 
-struct CanBackendRegistry {
-    std::mutex lock;
-    std::map<std::string, CanBackendFactory> factories{
+NamedRegistry<CanBackendFactory>& Registry()
+{
+    // Outlives the worker threads.
+    static auto* registry = new NamedRegistry<CanBackendFactory>({
         {"sim", OpenNullCanBackend},
         {"unix", OpenUnixCanBackend},
         {"tcp", OpenTcpCanBackend},
         {"socketcan", OpenSocketCanBackend},
-    };
-};
-
-CanBackendRegistry& Registry()
-{
-    static CanBackendRegistry* registry = new CanBackendRegistry;  // outlives the worker threads
+    });
     return *registry;
 }
 }  // namespace
@@ -36,34 +29,12 @@ std::unique_ptr<CanBackend> OpenNullCanBackend(const std::string&, std::string*)
 
 void RegisterCanBackend(const std::string& scheme, CanBackendFactory factory)
 {
-    CanBackendRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    registry.factories[scheme] = std::move(factory);
+    Registry().Set(scheme, std::move(factory));
 }
 
 std::unique_ptr<CanBackend> OpenCanBackend(const std::string& spec, std::string* error)
 {
-    std::string scheme;
-    std::string argument;
-    SplitBackendSpec(spec, scheme, argument);
-    CanBackendFactory factory;
-    {
-        CanBackendRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
-        auto it = registry.factories.find(scheme);
-        if (it != registry.factories.end())
-            factory = it->second;
-    }
-    if (!factory) {
-        if (error)
-            *error = "unknown CAN backend \"" + PrintableForLog(spec) + "\"";
-        return nullptr;
-    }
-    std::string reason;
-    std::unique_ptr<CanBackend> backend = factory(argument, &reason);
-    if (!backend && error)
-        *error = "CAN backend " + PrintableForLog(spec) + ": " + (reason.empty() ? "cannot be opened" : reason);
-    return backend;
+    return OpenRegisteredBackend(Registry(), "CAN", spec, error);
 }
 
 std::string CanLogInterfaceName(const std::string& spec)

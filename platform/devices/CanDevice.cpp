@@ -86,18 +86,17 @@ private:
     std::string m_iface;
 };
 
-class CanHandleObject : public KernelObject {
+class CanHandleObject : public StreamHandleObject {
 public:
-    CanHandleObject(std::shared_ptr<CanLink> link, DWORD access) : m_link(std::move(link)), m_access(access) {}
+    CanHandleObject(std::shared_ptr<CanLink> link, DWORD access)
+        : StreamHandleObject(access), m_link(std::move(link))
+    {
+    }
 
     BOOL Read(void* buffer, DWORD count, DWORD* read) override
     {
-        if (read)
-            *read = 0;
-        if (!(m_access & GENERIC_READ))
-            return Fail(ERROR_ACCESS_DENIED);
-        if (!buffer || count < kMinRecordCount)
-            return Fail(ERROR_INVALID_PARAMETER);
+        if (!Admit(GENERIC_READ, buffer, count, kMinRecordCount, read))
+            return FALSE;
         CanFrameRecord frame;
         if (m_link->Receive(frame)) {
             StoreCanFrameRecord(frame, static_cast<uint8_t*>(buffer));
@@ -109,12 +108,8 @@ public:
 
     BOOL Write(const void* buffer, DWORD count, DWORD* written) override
     {
-        if (written)
-            *written = 0;
-        if (!(m_access & GENERIC_WRITE))
-            return Fail(ERROR_ACCESS_DENIED);
-        if (!buffer || count < kMinRecordCount)
-            return Fail(ERROR_INVALID_PARAMETER);
+        if (!Admit(GENERIC_WRITE, buffer, count, kMinRecordCount, written))
+            return FALSE;
         if (!m_link->Send(LoadCanFrameRecord(static_cast<const uint8_t*>(buffer))))
             return Fail(ERROR_WRITE_FAULT);
         if (written)
@@ -123,14 +118,7 @@ public:
     }
 
 private:
-    static BOOL Fail(DWORD error)
-    {
-        SetLastError(error);
-        return FALSE;
-    }
-
     std::shared_ptr<CanLink> m_link;
-    DWORD m_access;
 };
 
 struct CanDeviceTable {

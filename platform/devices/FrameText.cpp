@@ -3,35 +3,12 @@
 #include <cstdio>
 #include <vector>
 #include "platform/devices/DeviceInternal.h"
+#include "platform/kernel/AsciiText.h"
 
 namespace {
 constexpr uint32_t kStandardIdMask = 0x7FFu;
 constexpr uint32_t kExtendedIdMask = 0x1FFFFFFFu;
 constexpr size_t kMaxDataBytes = 8;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Trimmed(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 std::optional<CanFrameRecord> Fail(std::string* error, const char* reason)
 {
@@ -81,12 +58,8 @@ std::optional<CanFrameRecord> ParseCompactFrame(const std::string& text, std::st
     if (idText.size() != 3 && idText.size() != 8)
         return Fail(error, "the identifier must have 3 (standard) or 8 (extended) hex digits");
     uint32_t id = 0;
-    for (char c : idText) {
-        int v = HexValue(c);
-        if (v < 0)
-            return Fail(error, "the identifier is not hex");
-        id = (id << 4) | static_cast<uint32_t>(v);
-    }
+    if (!ParseHex(idText, id))
+        return Fail(error, "the identifier is not hex");
     CanFrameRecord frame;
     if (idText.size() == 3) {
         if (id > kStandardIdMask)

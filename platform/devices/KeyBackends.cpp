@@ -2,7 +2,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <set>
 #include "platform/devices/DeviceInternal.h"
@@ -78,18 +77,14 @@ std::unique_ptr<KeyBackend> OpenNoKeyBackend(const std::string&, std::string* er
     return nullptr;
 }
 
-struct KeyBackendRegistry {
-    std::mutex lock;
-    std::map<std::string, KeyBackendFactory> factories{
+NamedRegistry<KeyBackendFactory>& Registry()
+{
+    // Outlives the worker threads.
+    static auto* registry = new NamedRegistry<KeyBackendFactory>({
         {"bench", OpenBenchKeyBackend},
         {"evdev", OpenEvdevKeyBackend},
         {"none", OpenNoKeyBackend},
-    };
-};
-
-KeyBackendRegistry& Registry()
-{
-    static KeyBackendRegistry* registry = new KeyBackendRegistry;  // outlives the worker threads
+    });
     return *registry;
 }
 }  // namespace
@@ -120,32 +115,10 @@ uint32_t GetSharedKeyState()
 
 void RegisterKeyBackend(const std::string& scheme, KeyBackendFactory factory)
 {
-    KeyBackendRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    registry.factories[scheme] = std::move(factory);
+    Registry().Set(scheme, std::move(factory));
 }
 
 std::unique_ptr<KeyBackend> OpenKeyBackend(const std::string& spec, std::string* error)
 {
-    std::string scheme;
-    std::string argument;
-    SplitBackendSpec(spec, scheme, argument);
-    KeyBackendFactory factory;
-    {
-        KeyBackendRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
-        auto it = registry.factories.find(scheme);
-        if (it != registry.factories.end())
-            factory = it->second;
-    }
-    if (!factory) {
-        if (error)
-            *error = "unknown key backend \"" + PrintableForLog(spec) + "\"";
-        return nullptr;
-    }
-    std::string reason;
-    std::unique_ptr<KeyBackend> backend = factory(argument, &reason);
-    if (!backend && error)
-        *error = "key backend " + PrintableForLog(spec) + ": " + (reason.empty() ? "cannot be opened" : reason);
-    return backend;
+    return OpenRegisteredBackend(Registry(), "key", spec, error);
 }

@@ -7,18 +7,17 @@
 namespace {
 constexpr DWORD kKeyStateSize = 4;
 
-class KeyHandleObject : public KernelObject {
+class KeyHandleObject : public StreamHandleObject {
 public:
-    KeyHandleObject(std::unique_ptr<KeyBackend> backend, DWORD access) : m_backend(std::move(backend)), m_access(access) {}
+    KeyHandleObject(std::unique_ptr<KeyBackend> backend, DWORD access)
+        : StreamHandleObject(access), m_backend(std::move(backend))
+    {
+    }
 
     BOOL Read(void* buffer, DWORD count, DWORD* read) override
     {
-        if (read)
-            *read = 0;
-        if (!(m_access & GENERIC_READ))
-            return Fail(ERROR_ACCESS_DENIED);
-        if (!buffer || count < kKeyStateSize)
-            return Fail(ERROR_INVALID_PARAMETER);
+        if (!Admit(GENERIC_READ, buffer, count, kKeyStateSize, read))
+            return FALSE;
         uint32_t state = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -34,15 +33,8 @@ public:
     }
 
 private:
-    static BOOL Fail(DWORD error)
-    {
-        SetLastError(error);
-        return FALSE;
-    }
-
     std::mutex m_lock;
     std::unique_ptr<KeyBackend> m_backend;
-    DWORD m_access;
 };
 
 struct KeyDeviceTable {

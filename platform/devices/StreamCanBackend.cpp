@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include "platform/devices/DeviceInternal.h"
+#include "platform/kernel/AsciiText.h"
 
 namespace {
 constexpr size_t kMaxLineLength = 512;        // a frame line is at most about 70 characters
@@ -193,15 +194,7 @@ bool SplitHostPort(const std::string& argument, std::string& host, std::string& 
     port = argument.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    if (host.empty() || port.size() > 5)
-        return false;
-    unsigned value = 0;
-    for (char c : port) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value >= 1 && value <= 65535;
+    return !host.empty() && IsPortNumber(port);
 }
 
 int ConnectWithTimeout(const addrinfo* ai, std::string& reason)

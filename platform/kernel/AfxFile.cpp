@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/Files.h"
+#include "platform/kernel/HostIo.h"
 
 CFile::~CFile() { Close(); }
 
@@ -63,21 +64,10 @@ UINT CFile::Read(void* buffer, UINT count)
 {
     if (m_fd < 0 || !buffer)
         return 0;
-    char* bytes = static_cast<char*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        ssize_t n = ::read(m_fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            std::fprintf(stderr, "CFile::Read: %s\n", std::strerror(errno));
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<UINT>(n);
-    }
-    return done;
+    const HostTransfer transfer = ReadWhole(m_fd, buffer, count);
+    if (transfer.error != 0)
+        std::fprintf(stderr, "CFile::Read: %s\n", std::strerror(transfer.error));
+    return static_cast<UINT>(transfer.done);
 }
 
 UINT CFile::Write(const void* buffer, UINT count)
@@ -86,18 +76,10 @@ UINT CFile::Write(const void* buffer, UINT count)
         std::fprintf(stderr, "CFile::Write: the file is not open\n");
         return 0;
     }
-    const char* bytes = static_cast<const char*>(buffer);
-    UINT done = 0;
-    while (done < count) {
-        ssize_t n = ::write(m_fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            std::fprintf(stderr, "CFile::Write: %u of %u bytes written: %s\n", done, count, std::strerror(errno));
-            break;
-        }
-        done += static_cast<UINT>(n);
-    }
+    const HostTransfer transfer = WriteWhole(m_fd, buffer, count);
+    const UINT done = static_cast<UINT>(transfer.done);
+    if (transfer.error != 0)
+        std::fprintf(stderr, "CFile::Write: %u of %u bytes written: %s\n", done, count, std::strerror(transfer.error));
     return done;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 #include "platform/Files.h"
 #include "platform/kernel/HostErrors.h"
+#include "platform/kernel/HostIo.h"
 #include "platform/kernel/KernelObject.h"
 
 namespace {
@@ -38,25 +39,35 @@ bool IsStreamDeviceName(const std::wstring& name)
            name[letters + 1] == L':';
 }
 
+// A handle's read or write as the panel reports it: the count done, and on failure the error.
+BOOL ReportTransfer(const HostTransfer& transfer, DWORD* done)
+{
+    if (done)
+        *done = static_cast<DWORD>(transfer.done);
+    if (transfer.error != 0) {
+        SetLastError(ErrorFromErrno(transfer.error));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL FullWrite(int fd, const void* buffer, DWORD count, DWORD* written)
 {
-    const char* bytes = static_cast<const char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            SetLastErrorFromErrno();
-            if (written)
-                *written = done;
-            return FALSE;
-        }
-        done += static_cast<DWORD>(n);
+    return ReportTransfer(WriteWhole(fd, buffer, count), written);
+}
+
+// What a ReadFile or WriteFile goes to, with the count done zeroed first; null with the error
+// set for a bad handle or a missing buffer.
+std::shared_ptr<KernelObject> TransferObject(HANDLE handle, const void* buffer, DWORD count, DWORD* done)
+{
+    if (done)
+        *done = 0;
+    std::shared_ptr<KernelObject> object = LookupHandle(handle);
+    if (!object || (!buffer && count > 0)) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return nullptr;
     }
-    if (written)
-        *written = done;
-    return TRUE;
+    return object;
 }
 
 class FileObject : public KernelObject {
@@ -69,25 +80,7 @@ public:
     // Reads up to count bytes; 0 at the end of the file.
     BOOL Read(void* buffer, DWORD count, DWORD* read) override
     {
-        char* bytes = static_cast<char*>(buffer);
-        DWORD done = 0;
-        while (done < count) {
-            ssize_t n = ::read(m_fd, bytes + done, count - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                SetLastErrorFromErrno();
-                if (read)
-                    *read = done;
-                return FALSE;
-            }
-            if (n == 0)
-                break;
-            done += static_cast<DWORD>(n);
-        }
-        if (read)
-            *read = done;
-        return TRUE;
+        return ReportTransfer(ReadWhole(m_fd, buffer, count), read);
     }
     BOOL Write(const void* buffer, DWORD count, DWORD* written) override
     {
@@ -462,26 +455,14 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, D
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
 {
-    if (read)
-        *read = 0;
-    std::shared_ptr<KernelObject> object = LookupHandle(handle);
-    if (!object || (!buffer && count > 0)) {
-        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return object->Read(buffer, count, read);
+    std::shared_ptr<KernelObject> object = TransferObject(handle, buffer, count, read);
+    return object ? object->Read(buffer, count, read) : FALSE;
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void*)
 {
-    if (written)
-        *written = 0;
-    std::shared_ptr<KernelObject> object = LookupHandle(handle);
-    if (!object || (!buffer && count > 0)) {
-        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return object->Write(buffer, count, written);
+    std::shared_ptr<KernelObject> object = TransferObject(handle, buffer, count, written);
+    return object ? object->Write(buffer, count, written) : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method)

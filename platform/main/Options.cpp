@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Kernel.h"
 #include "platform/Options.h"
+#include "platform/kernel/AsciiText.h"
 
 namespace {
 bool StartsWith(const std::string& text, const char* prefix)
@@ -20,19 +21,6 @@ bool HasArgument(const std::string& value, const char* scheme)
     return StartsWith(value, scheme) && value.size() > std::strlen(scheme);
 }
 
-bool IsPort(const std::string& text)
-{
-    if (text.empty() || text.size() > 5)
-        return false;
-    unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
-
 bool IsCanBackend(const std::string& value)
 {
     if (value == "sim" || HasArgument(value, "sim:") || HasArgument(value, "unix:") || HasArgument(value, "socketcan:"))
@@ -41,7 +29,7 @@ bool IsCanBackend(const std::string& value)
         return false;
     std::string hostPort = value.substr(4);
     size_t colon = hostPort.rfind(':');
-    return colon != std::string::npos && colon > 0 && IsPort(hostPort.substr(colon + 1));
+    return colon != std::string::npos && colon > 0 && IsPortNumber(hostPort.substr(colon + 1));
 }
 
 bool IsKeyBackend(const std::string& value)

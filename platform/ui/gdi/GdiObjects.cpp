@@ -32,39 +32,28 @@ std::unordered_map<HGDIOBJ, std::shared_ptr<ObjectImpl>>& Table()
     return *table;
 }
 
+template <class Wrapper>
+class Unowned : public Wrapper {
+public:
+    Unowned() { this->m_owned = false; }
+};
+
 // A wrapper that names an object without owning it.
 template <class Wrapper>
 std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ handle)
 {
-    auto wrapper = std::make_unique<Wrapper>();
+    auto wrapper = std::make_unique<Unowned<Wrapper>>();
     wrapper->m_hObject = handle;
     return wrapper;
 }
 
-class UnownedFont : public CFont {
-public:
-    UnownedFont() { m_owned = false; }
-};
-class UnownedBitmap : public CBitmap {
-public:
-    UnownedBitmap() { m_owned = false; }
-};
-class UnownedBrush : public CBrush {
-public:
-    UnownedBrush() { m_owned = false; }
-};
-class UnownedPen : public CPen {
-public:
-    UnownedPen() { m_owned = false; }
-};
-
 std::unique_ptr<CGdiObject> NewWrapper(ObjectImpl& object)
 {
     switch (object.kind) {
-    case ObjectKind::Font: return MakeWrapper<UnownedFont>(object.handle());
-    case ObjectKind::Bitmap: return MakeWrapper<UnownedBitmap>(object.handle());
-    case ObjectKind::Brush: return MakeWrapper<UnownedBrush>(object.handle());
-    case ObjectKind::Pen: return MakeWrapper<UnownedPen>(object.handle());
+    case ObjectKind::Font: return MakeWrapper<CFont>(object.handle());
+    case ObjectKind::Bitmap: return MakeWrapper<CBitmap>(object.handle());
+    case ObjectKind::Brush: return MakeWrapper<CBrush>(object.handle());
+    case ObjectKind::Pen: return MakeWrapper<CPen>(object.handle());
     }
     return nullptr;
 }

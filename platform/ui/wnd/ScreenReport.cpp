@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include "platform/Bench.h"
 #include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/Kernel.h"
 #include "platform/ui/wnd/WndInternal.h"
 
@@ -19,59 +20,34 @@ std::string ClassNameOf(const CWnd* window)
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+struct JsonEscape {
+    wchar_t c;
+    const wchar_t* text;
+};
+constexpr JsonEscape kJsonEscapes[] = {
+    {L'"', L"\\\""}, {L'\\', L"\\\\"}, {L'\n', L"\\n"}, {L'\r', L"\\r"}, {L'\t', L"\\t"},
+};
 
+// Escaped where JSON asks, then encoded as UTF-8 (a code point that is none becomes U+FFFD).
 void AppendJsonString(std::string& out, const std::wstring& text)
 {
-    out += '"';
+    std::wstring escaped;
+    escaped.reserve(text.size());
     for (wchar_t wc : text) {
-        uint32_t c = static_cast<uint32_t>(wc);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            continue;
-        case '\\':
-            out += "\\\\";
-            continue;
-        case '\n':
-            out += "\\n";
-            continue;
-        case '\r':
-            out += "\\r";
-            continue;
-        case '\t':
-            out += "\\t";
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20) {
+        const auto named = std::find_if(std::begin(kJsonEscapes), std::end(kJsonEscapes),
+                                        [wc](const JsonEscape& e) { return e.c == wc; });
+        if (named != std::end(kJsonEscapes)) {
+            escaped += named->text;
+        } else if (static_cast<uint32_t>(wc) < 0x20) {
             char buffer[8];
-            std::snprintf(buffer, sizeof(buffer), "\\u%04x", c);
-            out += buffer;
-            continue;
+            std::snprintf(buffer, sizeof(buffer), "\\u%04x", static_cast<unsigned>(wc));
+            escaped.append(buffer, buffer + std::char_traits<char>::length(buffer));
+        } else {
+            escaped += wc;
         }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
-        AppendUtf8(out, c);
     }
+    out += '"';
+    out += WideToUtf8(escaped);
     out += '"';
 }
 

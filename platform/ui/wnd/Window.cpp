@@ -193,22 +193,27 @@ void InvalidateClient(WindowRecord* record, const RECT* clientRect, bool erase)
     Ws().anyInvalid = true;
 }
 
+// Each shown window of the list is invalidated where it lies over the screen rectangle.
+static void InvalidateShownOver(const std::vector<WindowRecord*>& windows, const RECT& screenRect)
+{
+    for (WindowRecord* window : windows) {
+        if (!(window->style & WS_VISIBLE))
+            continue;
+        const RECT area = WindowRectOnScreen(window);
+        if (!RectsIntersect(area, screenRect))
+            continue;
+        const RECT client = ClientRectOnScreen(window);
+        RECT hit = Offset(IntersectRects(area, screenRect), -client.left, -client.top);
+        InvalidateClient(window, &hit, true);
+    }
+}
+
 // A parent paints under its children, so the children over the part it paints are painted
 // again after it.
 static void InvalidateChildrenOver(WindowRecord* record, const RECT& clientPart)
 {
     RECT client = ClientRectOnScreen(record);
-    RECT partOnScreen = Offset(clientPart, client.left, client.top);
-    for (WindowRecord* child : record->children) {
-        if (!(child->style & WS_VISIBLE))
-            continue;
-        RECT childWindow = WindowRectOnScreen(child);
-        if (!RectsIntersect(childWindow, partOnScreen))
-            continue;
-        RECT childClient = ClientRectOnScreen(child);
-        RECT hit = Offset(IntersectRects(childWindow, partOnScreen), -childClient.left, -childClient.top);
-        InvalidateClient(child, &hit, true);
-    }
+    InvalidateShownOver(record->children, Offset(clientPart, client.left, client.top));
 }
 
 void InvalidateTree(WindowRecord* record)
@@ -227,16 +232,7 @@ void ExposeScreenRect(const RECT& screenRect)
     ws.desktopInvalidRect = ws.desktopInvalid ? UnionRects(ws.desktopInvalidRect, exposed) : exposed;
     ws.desktopInvalid = true;
     ws.anyInvalid = true;
-    for (WindowRecord* top : ws.desktop.children) {
-        if (!(top->style & WS_VISIBLE))
-            continue;
-        RECT w = WindowRectOnScreen(top);
-        if (!RectsIntersect(w, exposed))
-            continue;
-        RECT c = ClientRectOnScreen(top);
-        RECT hit = Offset(IntersectRects(w, exposed), -c.left, -c.top);
-        InvalidateClient(top, &hit, true);
-    }
+    InvalidateShownOver(ws.desktop.children, exposed);
 }
 
 // ---------------------------------------------------------------- painting
@@ -252,6 +248,17 @@ static DrawTarget ScreenTarget(POINT origin, std::vector<RECT> clip)
     target.clip = std::move(clip);
     Ws().screenDirty.store(true, std::memory_order_relaxed);
     return target;
+}
+
+// Where a client DC (clientOnly) or a window DC draws: from the area's corner, clipped to what of
+// it shows; nowhere for a window that is gone.
+static DrawTarget WindowAreaTarget(HWND window, bool clientOnly)
+{
+    WindowRecord* record = LookupWindow(window);
+    if (!record)
+        return ScreenTarget(POINT{0, 0}, {});
+    const RECT area = clientOnly ? ClientRectOnScreen(record) : WindowRectOnScreen(record);
+    return ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
 }
 
 static void PaintFrame(WindowRecord* record)
@@ -433,22 +440,10 @@ CPaintDC::~CPaintDC() = default;
 
 CClientDC::CClientDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr)
 {
-    WindowRecord* record = LookupWindow(m_hWnd);
-    if (!record) {
-        SetTarget(ScreenTarget(POINT{0, 0}, {}));
-        return;
-    }
-    RECT client = ClientRectOnScreen(record);
-    SetTarget(ScreenTarget(POINT{client.left, client.top}, VisibleRegion(record, true)));
+    SetTarget(WindowAreaTarget(m_hWnd, true));
 }
 
 CWindowDC::CWindowDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr)
 {
-    WindowRecord* record = LookupWindow(m_hWnd);
-    if (!record) {
-        SetTarget(ScreenTarget(POINT{0, 0}, {}));
-        return;
-    }
-    RECT w = WindowRectOnScreen(record);
-    SetTarget(ScreenTarget(POINT{w.left, w.top}, VisibleRegion(record, false)));
+    SetTarget(WindowAreaTarget(m_hWnd, false));
 }

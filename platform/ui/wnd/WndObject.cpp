@@ -173,6 +173,34 @@ void DestroyRecord(WindowRecord* record)
     if (object && WindowSystemAccess::AutoDelete(object))
         delete object;
 }
+
+// Between a window's client co-ordinates and the screen's: direction +1 to the screen, -1 back.
+// Nothing moves for a window that is gone.
+POINT ClientShift(const CWnd* window, int direction)
+{
+    const WindowRecord* r = RecordOf(window);
+    if (!r)
+        return POINT{0, 0};
+    const POINT o = ClientOriginOnScreen(r);
+    return POINT{direction * o.x, direction * o.y};
+}
+
+void ShiftPoint(const CWnd* window, LPPOINT point, int direction)
+{
+    if (!point)
+        return;
+    const POINT d = ClientShift(window, direction);
+    point->x += d.x;
+    point->y += d.y;
+}
+
+void ShiftRect(const CWnd* window, LPRECT rect, int direction)
+{
+    if (!rect)
+        return;
+    const POINT d = ClientShift(window, direction);
+    ::OffsetRect(rect, d.x, d.y);
+}
 }  // namespace
 
 void SetAutoDeleteWindow(CWnd* window) { WindowSystemAccess::SetAutoDelete(window, true); }
@@ -434,49 +462,13 @@ void CWnd::GetClientRect(LPRECT rect) const
     *rect = RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-void CWnd::ClientToScreen(LPPOINT point) const
-{
-    WindowRecord* r = RecordOf(this);
-    if (!r || !point)
-        return;
-    POINT o = ClientOriginOnScreen(r);
-    point->x += o.x;
-    point->y += o.y;
-}
+void CWnd::ClientToScreen(LPPOINT point) const { ShiftPoint(this, point, +1); }
 
-void CWnd::ClientToScreen(LPRECT rect) const
-{
-    WindowRecord* r = RecordOf(this);
-    if (!r || !rect)
-        return;
-    POINT o = ClientOriginOnScreen(r);
-    rect->left += o.x;
-    rect->right += o.x;
-    rect->top += o.y;
-    rect->bottom += o.y;
-}
+void CWnd::ClientToScreen(LPRECT rect) const { ShiftRect(this, rect, +1); }
 
-void CWnd::ScreenToClient(LPPOINT point) const
-{
-    WindowRecord* r = RecordOf(this);
-    if (!r || !point)
-        return;
-    POINT o = ClientOriginOnScreen(r);
-    point->x -= o.x;
-    point->y -= o.y;
-}
+void CWnd::ScreenToClient(LPPOINT point) const { ShiftPoint(this, point, -1); }
 
-void CWnd::ScreenToClient(LPRECT rect) const
-{
-    WindowRecord* r = RecordOf(this);
-    if (!r || !rect)
-        return;
-    POINT o = ClientOriginOnScreen(r);
-    rect->left -= o.x;
-    rect->right -= o.x;
-    rect->top -= o.y;
-    rect->bottom -= o.y;
-}
+void CWnd::ScreenToClient(LPRECT rect) const { ShiftRect(this, rect, -1); }
 
 void CWnd::RepositionBars(UINT, UINT, UINT, UINT flags, LPRECT rectParam, LPCRECT rectClient, BOOL)
 {

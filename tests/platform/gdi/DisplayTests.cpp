@@ -127,14 +127,19 @@ TEST(Shot, PaintingUnderTheLockIsNeverHalfShown)
     // every shot shows one colour only.
     TempDir dir;
     std::atomic<bool> stop{false};
+    std::atomic<bool> painted{false};
     std::thread painter([&] {
         uint32_t colour = 0;
         while (!stop) {
             std::lock_guard<std::mutex> lock(ScreenPaintMutex());
             colour = (colour + 0x010203) & 0xFFFFFF;
             std::fill(std::begin(GetScreen().pixels), std::end(GetScreen().pixels), colour);
+            painted = true;
         }
     });
+    // The screen holds an earlier test's picture until the painter has filled it once.
+    while (!painted)
+        std::this_thread::yield();
     for (int i = 0; i < 5; ++i) {
         std::string path = dir.path + "/paint" + std::to_string(i) + ".png";
         std::string error;
