@@ -113,7 +113,10 @@ TEST_F(Startup, KeepsRunningWhenNoPeerListens)
     ASSERT_TRUE(process.Start());
     ASSERT_TRUE(process.WaitForBench(kTimeoutMs)) << process.Stderr();
     EXPECT_EQ(process.Bench("page"), "ok 0");
-    EXPECT_NE(process.Stderr().find("CAN1:"), std::string::npos) << process.Stderr();
+    // The bench may answer before the CAN link's failure is reported.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return process.Stderr().find("CAN1:") != std::string::npos; },
+                                       kTimeoutMs))
+        << process.Stderr();
     EXPECT_EQ(process.Bench("quit"), "ok");
     EXPECT_EQ(process.WaitForExit(kTimeoutMs), std::optional<int>(0));
 }
