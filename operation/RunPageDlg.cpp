@@ -152,6 +152,15 @@ void SetFieldLabel(CColorLabel& label, const CString& text, COLORREF textColor, 
     label.SetText(text);
 }
 
+// A field with its gauge: the gauge takes the field's text as its units.
+void SetGaugeField(CColorLabel& label, CGaugeCtrl& gauge, const CString& text, double value, COLORREF textColor,
+                   COLORREF backColor)
+{
+    SetFieldLabel(label, text, textColor, backColor);
+    gauge.SetUnits(text);
+    gauge.SetValue(value);
+}
+
 void SetLabelVisible(CWnd& window, bool show)
 {
     if (!window.GetSafeHwnd())
@@ -541,9 +550,7 @@ void CRunPageDlg::UpdateField(int field, COLORREF textColor, COLORREF backColor,
     case 4: {
         const int strokes = Rx0(23);
         text.Format(chinese ? L"换向:%d次/MIN" : L"Steer:%d/MIN", strokes);
-        SetFieldLabel(m_fields[LABEL_STROKES], text, textColor, backColor);
-        m_gaugeStrokeRate.SetUnits(text);
-        m_gaugeStrokeRate.SetValue(strokes);
+        SetGaugeField(m_fields[LABEL_STROKES], m_gaugeStrokeRate, text, strokes, textColor, backColor);
         break;
     }
     case 5:
@@ -557,16 +564,12 @@ void CRunPageDlg::UpdateField(int field, COLORREF textColor, COLORREF backColor,
         break;
     case 7:
         text = FormatTurretAngle(Rx0(48), Rx0(49), Rx0(51), language, &TurretGaugeValue);
-        SetFieldLabel(m_fields[LABEL_TURRET], text, textColor, backColor);
-        m_gaugeTurretAngle.SetUnits(text);
-        m_gaugeTurretAngle.SetValue(TurretGaugeValue);
+        SetGaugeField(m_fields[LABEL_TURRET], m_gaugeTurretAngle, text, TurretGaugeValue, textColor, backColor);
         break;
     case 8: {
         const int percent = Rx0(22);
         text.Format(chinese ? L"排量:%d%%" : L"Flux:%d%%", percent);
-        SetFieldLabel(m_fields[LABEL_DISPLACEMENT], text, textColor, backColor);
-        m_gaugeDisplacement.SetUnits(text);
-        m_gaugeDisplacement.SetValue(percent);
+        SetGaugeField(m_fields[LABEL_DISPLACEMENT], m_gaugeDisplacement, text, percent, textColor, backColor);
         break;
     }
     case 9: {
@@ -591,17 +594,13 @@ void CRunPageDlg::UpdateField(int field, COLORREF textColor, COLORREF backColor,
     case 12: {
         const int rpm = U16(Shadow0(8), Shadow0(9));
         text.Format(chinese ? L"转速:%dRPM" : L"Speed:%dRPM", rpm);
-        SetFieldLabel(m_fields[LABEL_ENGINE_SPEED], text, textColor, backColor);
-        m_gaugeEngineSpeed.SetUnits(text);
-        m_gaugeEngineSpeed.SetValue(rpm);
+        SetGaugeField(m_fields[LABEL_ENGINE_SPEED], m_gaugeEngineSpeed, text, rpm, textColor, backColor);
         break;
     }
     case 13: {
         const int mpa = theMachineState.ControllerRunFlags[2].load();
         text.Format(chinese ? L"系统压力:%dMPa" : L"Pressure:%dMPa", mpa);
-        SetFieldLabel(m_fields[LABEL_SYSTEM_PRESSURE], text, textColor, backColor);
-        m_gaugeSystemPressure.SetUnits(text);
-        m_gaugeSystemPressure.SetValue(mpa);
+        SetGaugeField(m_fields[LABEL_SYSTEM_PRESSURE], m_gaugeSystemPressure, text, mpa, textColor, backColor);
         break;
     }
     default:

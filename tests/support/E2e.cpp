@@ -118,6 +118,37 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs
     }
 }
 
+pid_t SpawnProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath,
+                   const std::string& stderrPath)
+{
+    if (arguments.empty())
+        return -1;
+    std::vector<std::string> all = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int KillAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // ---- TestPeer
 
 TestPeer::TestPeer(std::string socketPath) : m_path(std::move(socketPath))
@@ -324,12 +355,8 @@ PumpProcess::PumpProcess(const TempDir& dir)
 PumpProcess::~PumpProcess()
 {
     m_bench.Close();
-    if (m_pid > 0 && !m_status) {
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (m_pid > 0 && !m_status)
+        KillAndReap(m_pid);
 }
 
 std::vector<std::string> PumpProcess::DefaultArguments() const
@@ -365,20 +392,8 @@ bool PumpProcess::StartWith(const std::vector<std::string>& arguments)
         return false;
     std::vector<std::string> all{PUMP_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    const pid_t pid = SpawnProcess(all, m_stdoutPath, m_stderrPath);
+    if (pid < 0)
         return false;
     m_pid = pid;
     m_status.reset();
@@ -408,6 +423,12 @@ void PumpProcess::Signal(int signalNumber)
 {
     if (Running())
         ::kill(m_pid, signalNumber);
+}
+
+bool PumpProcess::WaitForShownPage(int page, int timeoutMs)
+{
+    const std::string shown = "ok " + std::to_string(page);
+    return WaitUntil([&] { return Bench("page") == shown; }, timeoutMs, 20);
 }
 
 bool PumpProcess::WaitForBench(int timeoutMs)

@@ -32,6 +32,13 @@ bool MatchesDigitPattern(const std::string& text, const std::string& pattern);
 // Polls condition until it holds; false when timeoutMs passed first.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 10);
 
+// Starts the program (arguments[0]) with standard input from /dev/null and its output and errors
+// in those files; its process id, or -1 when it could not be started.
+pid_t SpawnProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath,
+                   const std::string& stderrPath);
+// Kills a started process and waits for it to end; its wait status.
+int KillAndReap(pid_t pid);
+
 // The rest of the CAN bus, listening on a unix socket for the display (--can unix:PATH).
 // Frames travel as text lines both ways.
 class TestPeer {
@@ -121,6 +128,8 @@ public:
     bool WaitForBench(int timeoutMs = 10000);
     // One bench command over the connection WaitForBench made (connects first if needed).
     std::string Bench(const std::string& command, int timeoutMs = 5000);
+    // Polls the bench until the switcher shows that page; false on time-out.
+    bool WaitForShownPage(int page, int timeoutMs);
     // The exit status (the exit code, or 128 + the signal) once the program ended.
     std::optional<int> WaitForExit(int timeoutMs);
     bool Running();

@@ -7,49 +7,23 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "platform/Devices.h"
-#include "tests/support/E2e.h"
+#include "tests/support/ControllerScript.h"
 
-using testsupport::PumpProcess;
-using testsupport::TempDir;
-using testsupport::TestPeer;
 using testsupport::WaitUntil;
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;   // generous: sanitizer builds start slowly
 constexpr int kArmingMs = 60000;    // logging is armed about 10 s after the start-up dialog opened
 constexpr int kFaultHoldMs = 2500;  // longer than two ticks of the 1001 ms logger
-
-const char* const kStartUp[] = {"1C1F1707#0102031415161718", "1C1F1708#2122232425262728",
-                                "1C1F1705#3132333435363738", "1C1F1203#2103050100000000"};
-const char* const kConfigured = "1C1F1706#0000000000000000";
 
 // Fault bytes 0-3 (codes 1 to 32) travel in 0x11/5.
 const char* const kNoFaults = "1C1F1105#00000000";
 const char* const kFault9 = "1C1F1105#00010000";
 const char* const kFault10 = "1C1F1105#00020000";
 
-class FaultLogE2e : public ::testing::Test {
+class FaultLogE2e : public testsupport::ControllerE2e {
 protected:
-    void StartAndReachTheRunPage()
-    {
-        ASSERT_TRUE(peer.Listening());
-        ASSERT_TRUE(pump.Start());
-        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
-        ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
-        for (const char* line : kStartUp)
-            ASSERT_TRUE(peer.SendLine(line));
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (int i = 0; i < 5; ++i)
-                    peer.SendLine(kConfigured);
-                peer.ReadFramesFor(40);
-                return pump.Bench("page") == "ok 3";
-            },
-            kTimeoutMs, 1))
-            << pump.Stderr();
-    }
+    FaultLogE2e() : ControllerE2e("pump-faultlog") {}
 
     // One query through the sqlite3 command line: its output lines, fields split by '|'.
     std::vector<std::string> Sql(const std::string& sql)
@@ -82,15 +56,11 @@ protected:
             },
             timeoutMs, 1);
     }
-
-    TempDir dir{"pump-faultlog"};
-    PumpProcess pump{dir};
-    TestPeer peer{pump.CanSocketPath()};
 };
 
 TEST_F(FaultLogE2e, AFaultAfterArmingIsRecordedWithTheControllersTimes)
 {
-    StartAndReachTheRunPage();
+    PlayStartUpToTheRunPage();
     ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 2024-05-07 13:04:09
 
     // Until logging is armed a fault leaves no row; code 9 comes and goes until one appears.

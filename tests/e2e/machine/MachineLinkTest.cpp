@@ -4,62 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
-#include "tests/support/E2e.h"
+#include "tests/support/ControllerScript.h"
 
-namespace fs = std::filesystem;
-using testsupport::PumpProcess;
-using testsupport::TempDir;
-using testsupport::TestPeer;
+using namespace testsupport::frames;
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;  // generous: sanitizer builds start slowly
-constexpr uint32_t kIdMask = 0x1FFFFFFFu;
-
-constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;
-constexpr uint32_t CAN_PARAM_STATUS = 0x1C1F1703;
-constexpr uint32_t CAN_PARAM_STATUS_2 = 0x1C1F1760;
-constexpr uint32_t CAN_DISPLAY_FLAGS = 0x1C1F1709;
-constexpr uint32_t CAN_INITPARAM_MISSING = 0x1C1F1107;
-
-class MachineLink : public ::testing::Test {
+class MachineLink : public testsupport::ControllerE2e {
 protected:
-    void StartAndConnect()
-    {
-        ASSERT_TRUE(peer.Listening());
-        ASSERT_TRUE(pump.Start());
-        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
-    }
-    std::vector<uint8_t> ReadDeviceFile(const std::string& relative)
-    {
-        std::vector<uint8_t> bytes;
-        FILE* file = std::fopen((pump.RootDir() + "/" + relative).c_str(), "rb");
-        if (!file)
-            return bytes;
-        uint8_t buffer[512];
-        size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        std::fclose(file);
-        bytes.assign(buffer, buffer + n);
-        return bytes;
-    }
-
-    TempDir dir{"pump-machine"};
-    PumpProcess pump{dir};
-    TestPeer peer{pump.CanSocketPath()};
+    MachineLink() : ControllerE2e("pump-machine") {}
 };
 
 TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
 {
-    StartAndConnect();
+    StartAndAcceptCan();
     // The first frame of the run is the display status: with no group shown (15), or with the
     // start-up dialog's own group 1 when the dialog was up before the CAN thread's first cycle.
     CanFrameRecord first;
     ASSERT_TRUE(peer.ReadFrame(first, kTimeoutMs)) << pump.Stderr();
-    EXPECT_EQ(first.id & kIdMask, CAN_DISPLAY_STATUS);
+    EXPECT_EQ(FrameId(first), CAN_DISPLAY_STATUS);
     EXPECT_NE(first.id & 0x80000000u, 0u) << "an extended identifier";
     EXPECT_TRUE(first.data[0] == 15 || first.data[0] == 1) << int(first.data[0]);
 
@@ -74,7 +39,7 @@ TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
                                CAN_DISPLAY_FLAGS};
     uint8_t shownGroup = first.data[0];
     for (size_t i = 0; i < frames.size(); ++i) {
-        const uint32_t id = frames[i].id & kIdMask;
+        const uint32_t id = FrameId(frames[i]);
         ASSERT_EQ(id, cycle[(i + 1) % 5]) << "frame " << i + 1;
         ASSERT_NE(id, CAN_INITPARAM_MISSING);  // no group 0 shown: never sent
         const uint8_t* d = frames[i].data;
@@ -97,7 +62,7 @@ TEST_F(MachineLink, SendsBlockOneOneFrameACycleBeforeAnyPage)
 
 TEST_F(MachineLink, DecodesTheControllersFrames)
 {
-    StartAndConnect();
+    StartAndAcceptCan();
     CanFrameRecord frame;
     ASSERT_TRUE(peer.ReadFrame(frame, kTimeoutMs)) << pump.Stderr();
 

@@ -7,26 +7,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "platform/Devices.h"
-#include "tests/support/E2e.h"
+#include "tests/support/ControllerScript.h"
 
 namespace fs = std::filesystem;
-using testsupport::PumpProcess;
-using testsupport::TempDir;
-using testsupport::TestPeer;
 using testsupport::WaitUntil;
 
 namespace {
-
-constexpr int kTimeoutMs = 20000;  // generous: sanitizer builds start slowly
-constexpr uint32_t kIdMask = 0x1FFFFFFFu;
-constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;
-
-// The controller's start-up: its initial parameters (block byte 12 = 0x15: no turret angle),
-// the machine configuration and the verdict "configured".
-const char* const kStartUp[] = {"1C1F1707#0102031415161718", "1C1F1708#2122232425262728",
-                                "1C1F1705#3132333435363738", "1C1F1203#2103050100000000"};
-const char* const kConfigured = "1C1F1706#0000000000000000";
 
 // The machine's values.
 const char* const kValues[] = {
@@ -40,43 +26,16 @@ const char* const kValues[] = {
     "1C1F1105#03000000",          // fault codes 1 and 2
 };
 
-class RunPageE2e : public ::testing::Test {
+class RunPageE2e : public testsupport::ControllerE2e {
 protected:
+    RunPageE2e() : ControllerE2e("pump-runpage") {}
+
     void StartAndReachTheRunPage()
     {
-        ASSERT_TRUE(peer.Listening());
-        ASSERT_TRUE(pump.Start());
-        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
-        ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
-        for (const char* line : kStartUp)
-            ASSERT_TRUE(peer.SendLine(line));
-        // The verdict counts once 20 status frames arrived; keep sending until the page shows.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (int i = 0; i < 5; ++i)
-                    peer.SendLine(kConfigured);
-                peer.ReadFramesFor(40);
-                return pump.Bench("page") == "ok 3";
-            },
-            kTimeoutMs, 1))
-            << pump.Stderr();
+        PlayStartUpToTheRunPage();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
-    }
-    bool WaitForRequestedPage(int page)
-    {
-        return peer.WaitForFrame(
-            [&](const CanFrameRecord& f) { return (f.id & kIdMask) == CAN_DISPLAY_STATUS && f.data[1] == page; },
-            kTimeoutMs);
-    }
-    // The `screen` object of one window id, or empty when it is not shown.
-    std::string ScreenWindow(int id)
-    {
-        const std::string screen = pump.Bench("screen");
-        const std::string key = "{\"id\":" + std::to_string(id) + ",";
-        const size_t at = screen.find(key);
-        if (at == std::string::npos)
-            return std::string();
-        return screen.substr(at, screen.find('}', at) - at + 1);
     }
     // Reads the bus meanwhile, so that the display's sending never stalls.
     bool WaitForWindow(int id, const std::string& part)
@@ -108,10 +67,6 @@ protected:
         std::fputc(language, file);
         std::fclose(file);
     }
-
-    TempDir dir{"pump-runpage"};
-    PumpProcess pump{dir};
-    TestPeer peer{pump.CanSocketPath()};
 };
 
 TEST_F(RunPageE2e, ShowsTheControllersValuesInChinese)

@@ -4,12 +4,7 @@
 // written (the page the display requests in its status frame).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -17,10 +12,9 @@
 #include <string>
 #include <vector>
 #include "platform/Devices.h"
-#include "tests/support/E2e.h"
+#include "tests/support/ControllerScript.h"
 
-extern char** environ;
-
+using namespace testsupport::frames;
 using testsupport::PumpProcess;
 using testsupport::ReadTextFile;
 using testsupport::TempDir;
@@ -32,9 +26,6 @@ constexpr int kTimeoutMs = 30000;  // generous: sanitizer builds are slow
 // From the first frame on the bus to the verdict. The start-up takes a few seconds of bus time
 // (the controller's twenty status frames); the bound leaves room for a loaded machine.
 constexpr double kFewSeconds = 15.0;
-constexpr uint32_t kIdMask = 0x1FFFFFFFu;
-constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;  // d0 shown group, d1 requested page
-constexpr uint32_t CAN_CONTROLLER_STATUS = 0x1C1F1706;  // d0 the verdict: 0 configured, 1 not
 constexpr int kRunPage = 3;
 constexpr int kWizardPage = 1;
 
@@ -45,11 +36,8 @@ public:
         : m_stdoutPath(dir.Join("kora-sim.out")), m_stderrPath(dir.Join("kora-sim.err")) {}
     ~KoraSimProcess()
     {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
+        if (m_pid > 0 && !m_ended)
+            testsupport::KillAndReap(m_pid);
     }
     KoraSimProcess(const KoraSimProcess&) = delete;
     KoraSimProcess& operator=(const KoraSimProcess&) = delete;
@@ -58,20 +46,8 @@ public:
     {
         std::vector<std::string> all{PUMP_SIM_BINARY};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = ::posix_spawn(&m_pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            m_pid = -1;
-        return rc == 0;
+        m_pid = testsupport::SpawnProcess(all, m_stdoutPath, m_stderrPath);
+        return m_pid > 0;
     }
     bool Running()
     {
@@ -110,7 +86,7 @@ private:
 struct LoggedFrame {
     double time;
     CanFrameRecord frame;
-    uint32_t Id() const { return frame.id & kIdMask; }
+    uint32_t Id() const { return FrameId(frame); }
 };
 
 // The complete lines of a candump log; a line that does not parse is a failure of its own.
@@ -218,7 +194,7 @@ TEST_P(SimulatorStart, ReachesTheControllersVerdictWithinAFewSeconds)
     EXPECT_EQ(otherAnswers, 0);
 
     if (c.requestedPage == kRunPage) {
-        EXPECT_TRUE(WaitUntil([&] { return pump.Bench("page") == "ok 3"; }, kTimeoutMs, 50))
+        EXPECT_TRUE(pump.WaitForShownPage(kRunPage, kTimeoutMs))
             << pump.Bench("page") << "\n" << pump.Stderr();
     }
     // The display keeps requesting its verdict page: no later frame asks for another one.

@@ -4,42 +4,17 @@
 // device's files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
-#include "platform/Devices.h"
 #include "platform/Gdi.h"
-#include "tests/support/E2e.h"
+#include "tests/support/ControllerScript.h"
 
-using testsupport::PumpProcess;
-using testsupport::TempDir;
-using testsupport::TestPeer;
+using namespace testsupport::frames;
 using testsupport::WaitUntil;
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;  // generous: sanitizer builds start slowly
-constexpr uint32_t kIdMask = 0x1FFFFFFFu;
-
-constexpr uint32_t CAN_DISPLAY_STATUS = 0x1C1F1704;
-constexpr uint32_t CAN_PARAM_STATUS = 0x1C1F1703;
-constexpr uint32_t CAN_PARAM_STATUS_2 = 0x1C1F1760;
-constexpr uint32_t CAN_DISPLAY_IDENTITY = 0x1C1F1304;
-constexpr uint32_t CAN_DISPLAY_FLAGS = 0x1C1F1709;
-constexpr uint32_t CAN_INITPARAM_A = 0x1C1F1707;
-constexpr uint32_t CAN_INITPARAM_B = 0x1C1F1708;
-constexpr uint32_t CAN_INITPARAM_C = 0x1C1F1705;
-constexpr uint32_t CAN_INITPARAM_CHECK = 0x1C1F1710;
-constexpr uint32_t CAN_DISPLAY_IDENTITY_B = 0x1C1F11FB;
-constexpr uint32_t CAN_DISPLAY_VERSION_B = 0x1C1F11F0;
-constexpr uint32_t CAN_DISPLAY_INFO_B = 0x1C1F11EF;
-
-// The controller's side of the start-up.
-const char* const kInitParamA = "1C1F1707#0102031415161718";
-const char* const kInitParamB = "1C1F1708#2122232425262728";
-const char* const kInitParamC = "1C1F1705#3132333435363738";
-const char* const kMachineConfig = "1C1F1203#2103050100000000";
 // InitParam.vorn after the controller's set and configuration: group 1's parameter bytes 8
 // to 31 as the three frames place them (byte 20 keeps the display's 0), then the four
 // configuration bytes.
@@ -57,66 +32,14 @@ const std::vector<uint8_t> kInitParamFile = {
 const char* const kWaitingText = "等待接收KORA的初始参数";
 const char* const kHandshakeText = "正在与KORA检验本地参数配置";
 
-std::string StatusFrame(int answer)
-{
-    char line[40];
-    std::snprintf(line, sizeof line, "1C1F1706#%02X00000000000000", answer);
-    return line;
-}
-
-class StartupDialogE2e : public ::testing::Test {
+class StartupDialogE2e : public testsupport::ControllerE2e {
 protected:
-    void StartAndConnect()
-    {
-        ASSERT_TRUE(peer.Listening());
-        ASSERT_TRUE(pump.Start());
-        ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
-        ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
-    }
-    // The `screen` object of one window id, or empty when it is not shown.
-    std::string ScreenWindow(int id)
-    {
-        const std::string screen = pump.Bench("screen");
-        const std::string key = "{\"id\":" + std::to_string(id) + ",";
-        const size_t at = screen.find(key);
-        if (at == std::string::npos)
-            return std::string();
-        return screen.substr(at, screen.find('}', at) - at + 1);
-    }
+    StartupDialogE2e() : ControllerE2e("pump-startupdlg") {}
+
     bool WaitForLabelText(int id, const std::string& text)
     {
         return WaitUntil([&] { return ScreenWindow(id).find("\"text\":\"" + text + "\"") != std::string::npos; },
                          kTimeoutMs, 50);
-    }
-    // Reads the bus (so that it never stalls) while waiting for a display status frame with
-    // that requested page.
-    bool WaitForRequestedPage(int page)
-    {
-        return peer.WaitForFrame(
-            [&](const CanFrameRecord& f) { return (f.id & kIdMask) == CAN_DISPLAY_STATUS && f.data[1] == page; },
-            kTimeoutMs);
-    }
-    void SendLines(std::initializer_list<std::string> lines)
-    {
-        for (const std::string& line : lines)
-            ASSERT_TRUE(peer.SendLine(line));
-    }
-    void SendStatusFrames(int count, int answer)
-    {
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(peer.SendLine(StatusFrame(answer)));
-    }
-    std::vector<uint8_t> ReadDeviceFile(const std::string& relative)
-    {
-        std::vector<uint8_t> bytes;
-        FILE* file = std::fopen((pump.RootDir() + "/" + relative).c_str(), "rb");
-        if (!file)
-            return bytes;
-        uint8_t buffer[256];
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        std::fclose(file);
-        bytes.assign(buffer, buffer + n);
-        return bytes;
     }
     // Up to the handshake: waiting screen, the three frames, the configuration.
     void PlayStartUpToTheHandshake()
@@ -129,10 +52,6 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return ReadDeviceFile("VornKW/InitParam.vorn") == kInitParamFile; }, kTimeoutMs))
             << pump.Stderr();
     }
-
-    TempDir dir{"pump-startupdlg"};
-    PumpProcess pump{dir};
-    TestPeer peer{pump.CanSocketPath()};
 };
 
 TEST_F(StartupDialogE2e, WaitsForTheThreeInitialParameterFramesOnTheStartScreen)
@@ -160,7 +79,7 @@ TEST_F(StartupDialogE2e, WaitsForTheThreeInitialParameterFramesOnTheStartScreen)
                                       CAN_DISPLAY_VERSION_B,  CAN_DISPLAY_INFO_B,    CAN_PARAM_STATUS_2};
     bool seen[std::size(groupOneCycle)] = {};
     for (const CanFrameRecord& f : frames) {
-        const uint32_t id = f.id & kIdMask;
+        const uint32_t id = FrameId(f);
         size_t k = 0;
         while (k < std::size(groupOneCycle) && groupOneCycle[k] != id)
             ++k;
@@ -190,7 +109,7 @@ TEST_F(StartupDialogE2e, WaitsForTheThreeInitialParameterFramesOnTheStartScreen)
     // The taken set goes back to the controller.
     CanFrameRecord a;
     ASSERT_TRUE(peer.WaitForFrame(
-        [](const CanFrameRecord& f) { return (f.id & kIdMask) == CAN_INITPARAM_A && f.data[0] == 0x01; }, kTimeoutMs,
+        [](const CanFrameRecord& f) { return FrameId(f) == CAN_INITPARAM_A && f.data[0] == 0x01; }, kTimeoutMs,
         &a));
     for (int b = 0; b < 8; ++b)
         EXPECT_EQ(a.data[b], kInitParamFile[static_cast<size_t>(b)]) << "byte " << b;
@@ -262,13 +181,13 @@ TEST_P(Verdict, RequestsTheRunPageOrTheWizardOnlyOnAnAnswerAfterTwentyFrames)
         EXPECT_TRUE(WaitUntil([&] { return ScreenWindow(2010).empty() && ScreenWindow(2011).empty(); }, kTimeoutMs))
             << "the status labels are hidden";
         if (c.requestedPage == 3) {
-            EXPECT_TRUE(WaitUntil([&] { return pump.Bench("page") == "ok 3"; }, kTimeoutMs)) << "the run page";
+            EXPECT_TRUE(pump.WaitForShownPage(3, kTimeoutMs)) << "the run page";
         }
         return;
     }
     // Several handshake ticks (201 ms) pass without a verdict.
     for (const CanFrameRecord& f : peer.ReadFramesFor(1500)) {
-        if ((f.id & kIdMask) == CAN_DISPLAY_STATUS) {
+        if (FrameId(f) == CAN_DISPLAY_STATUS) {
             ASSERT_EQ(f.data[1], 0) << "no page requested";
         }
     }

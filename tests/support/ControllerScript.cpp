@@ -1,0 +1,86 @@
+#include "tests/support/ControllerScript.h"
+
+#include <cstdio>
+
+namespace testsupport {
+
+std::string frames::StatusFrame(int answer)
+{
+    char line[40];
+    std::snprintf(line, sizeof line, "1C1F1706#%02X00000000000000", answer);
+    return line;
+}
+
+void ControllerE2e::StartAndAcceptCan()
+{
+    ASSERT_TRUE(peer.Listening());
+    ASSERT_TRUE(pump.Start());
+    ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+}
+
+void ControllerE2e::StartAndConnect()
+{
+    StartAndAcceptCan();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+}
+
+void ControllerE2e::SendLines(std::initializer_list<std::string> lines)
+{
+    for (const std::string& line : lines)
+        ASSERT_TRUE(peer.SendLine(line));
+}
+
+void ControllerE2e::SendStatusFrames(int count, int answer)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(peer.SendLine(frames::StatusFrame(answer)));
+}
+
+void ControllerE2e::PlayStartUpToTheRunPage()
+{
+    StartAndConnect();
+    if (HasFatalFailure())
+        return;
+    SendLines({frames::kInitParamA, frames::kInitParamB, frames::kInitParamC, frames::kMachineConfig});
+    if (HasFatalFailure())
+        return;
+    const std::string configured = frames::StatusFrame(0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int i = 0; i < 5; ++i)
+                peer.SendLine(configured);
+            peer.ReadFramesFor(40);
+            return pump.Bench("page") == "ok 3";
+        },
+        kTimeoutMs, 1))
+        << pump.Stderr();
+}
+
+bool ControllerE2e::WaitForRequestedPage(int page)
+{
+    return peer.WaitForFrame(
+        [&](const CanFrameRecord& f) {
+            return frames::FrameId(f) == frames::CAN_DISPLAY_STATUS && f.data[1] == page;
+        },
+        kTimeoutMs);
+}
+
+std::string ControllerE2e::ScreenWindow(int id)
+{
+    const std::string screen = pump.Bench("screen");
+    const std::string key = "{\"id\":" + std::to_string(id) + ",";
+    const size_t at = screen.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    return screen.substr(at, screen.find('}', at) - at + 1);
+}
+
+std::vector<uint8_t> ControllerE2e::ReadDeviceFile(const std::string& relative) const
+{
+    const std::string text = ReadTextFile(pump.RootDir() + "/" + relative);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+}  // namespace testsupport
