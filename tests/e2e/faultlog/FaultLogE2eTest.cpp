@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "tests/support/ControllerScript.h"
@@ -45,6 +47,30 @@ protected:
         return lines;
     }
 
+    // Runs SQL on the display's Fault.db before the program starts.
+    bool SeedDatabase(const std::string& sql)
+    {
+        std::filesystem::create_directories(pump.RootDir() + "/VornKW");
+        const std::string command =
+            "sqlite3 '" + pump.RootDir() + "/VornKW/Fault.db' \"" + sql + "\" >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    // Until logging is armed (about 10 s after the start) a fault leaves no row; the code comes
+    // and goes until its row appears.
+    bool ToggleUntilLogged(const char* fault, int code)
+    {
+        return WaitUntil(
+            [&] {
+                peer.SendLine(fault);
+                Hold(kFaultHoldMs);
+                peer.SendLine(kNoFaults);
+                Hold(kFaultHoldMs);
+                return !Sql("select seq_no from tblFAULT where err_no = " + std::to_string(code) + ";").empty();
+            },
+            kArmingMs, 1);
+    }
+
     // Keeps reading the bus meanwhile, so that the display's sending never stalls.
     void Hold(int ms) { peer.ReadFramesFor(ms); }
     bool WaitForSql(const std::string& sql, const std::vector<std::string>& expected, int timeoutMs = kTimeoutMs)
@@ -63,17 +89,7 @@ TEST_F(FaultLogE2e, AFaultAfterArmingIsRecordedWithTheControllersTimes)
     PlayStartUpToTheRunPage();
     ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 2024-05-07 13:04:09
 
-    // Until logging is armed a fault leaves no row; code 9 comes and goes until one appears.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            peer.SendLine(kFault9);
-            Hold(kFaultHoldMs);
-            peer.SendLine(kNoFaults);
-            Hold(kFaultHoldMs);
-            return !Sql("select seq_no from tblFAULT where err_no = 9;").empty();
-        },
-        kArmingMs, 1))
-        << pump.Stderr();
+    ASSERT_TRUE(ToggleUntilLogged(kFault9, 9)) << pump.Stderr();
     ASSERT_TRUE(WaitForSql("select count(*) from tblFAULT where err_end = 0;", {"0"})) << pump.Stderr();
     const std::vector<std::string> before = Sql("select count(*) from tblFAULT where seq_no > 0;");
     ASSERT_EQ(before.size(), 1u);
@@ -98,6 +114,35 @@ TEST_F(FaultLogE2e, AFaultAfterArmingIsRecordedWithTheControllersTimes)
     EXPECT_EQ(Sql("select count(*) from (select seq_no from tblFAULT group by seq_no having count(*) > 1);"),
               std::vector<std::string>{"0"});
     EXPECT_EQ(Sql("select err_no, err_end from tblFAULT where seq_no = 0;"), std::vector<std::string>{"0|-1"});
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+TEST_F(FaultLogE2e, TheRingWrapsFromSlotThousandToSlotOneWithoutDuplicateRows)
+{
+    // A database from an earlier run: 999 closed faults, the header naming slot 999.
+    ASSERT_TRUE(SeedDatabase(
+        "create table tblFAULT(seq_no int(2), err_no int(2), start_time varchar(20), end_time varchar(20), "
+        "err_end int(1));"
+        "insert into tblFAULT values(0, 0, '999', '999', -1);"
+        "with recursive n(k) as (select 1 union all select k + 1 from n where k < 999) "
+        "insert into tblFAULT select k, 5, '20240101000000', '20240101000100', 1 from n;"));
+    PlayStartUpToTheRunPage();
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 2024-05-07 13:04:09
+
+    ASSERT_TRUE(ToggleUntilLogged(kFault9, 9)) << pump.Stderr();
+    EXPECT_EQ(Sql("select seq_no, err_no, err_end from tblFAULT where err_no = 9;"),
+              std::vector<std::string>{"1000|9|1"});
+    ASSERT_TRUE(WaitForSql("select start_time, end_time from tblFAULT where seq_no = 0;", {"1000|1000"}));
+
+    // The 1001st fault takes slot 1 again, over the oldest row.
+    ASSERT_TRUE(peer.SendLine(kFault10));
+    EXPECT_TRUE(WaitForSql("select seq_no, err_no, start_time, err_end from tblFAULT where err_no = 10;",
+                           {"1|10|20240507130409|0"}))
+        << pump.Stderr();
+    EXPECT_TRUE(WaitForSql("select start_time, end_time from tblFAULT where seq_no = 0;", {"1001|1"}));
+    EXPECT_EQ(Sql("select count(*) from tblFAULT;"), std::vector<std::string>{"1001"});
+    EXPECT_EQ(Sql("select count(*) from (select seq_no from tblFAULT group by seq_no having count(*) > 1);"),
+              std::vector<std::string>{"0"});
     EXPECT_EQ(pump.Bench("quit"), "ok");
 }
 
