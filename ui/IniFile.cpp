@@ -74,8 +74,15 @@ BOOL CIniFile::Load(LPCTSTR path)
 
     // A line longer than the buffer arrives in pieces; each piece counts as a line.
     wchar_t line[1024];
-    while (std::fgetws(line, 1023, m_fp))
-        ParseLine(line);
+    bool firstLine = true;
+    while (std::fgetws(line, 1023, m_fp)) {
+        // A byte-order mark that an editor put in front of the first header is not text.
+        const wchar_t* text = line;
+        if (firstLine && text[0] == 0xFEFF)
+            ++text;
+        firstLine = false;
+        ParseLine(text);
+    }
     const bool readFailed = std::ferror(m_fp) != 0;
     std::fclose(m_fp);
     m_fp = nullptr;

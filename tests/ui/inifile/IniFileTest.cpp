@@ -313,6 +313,16 @@ TEST_F(IniTest, TextBeyondAsciiRoundTripsInTheUtf8Locale)
     EXPECT_FALSE(bad.SetString(L"S", L"A", L"2", TRUE));
     EXPECT_EQ(Read("VornZN/Bad.ini"), "[S]\nA=1\nB=\xff\xfe\nC=3\n");
 
+    // A byte-order mark before the first header: the section is read, and a save keeps it.
+    Write("VornZN/NetConfig.ini", "\xEF\xBB\xBF[NET]\nIP=192.168.1.10\nPort=8888\n[Test]\nA=1\n");
+    {
+        CIniFile marked;
+        ASSERT_TRUE(marked.Load(L"\\VornZN\\NetConfig.ini"));
+        EXPECT_EQ(Value(marked, L"NET", L"IP"), L"192.168.1.10");
+        EXPECT_TRUE(marked.SetString(L"Test", L"A", L"2", TRUE));
+    }
+    EXPECT_EQ(Read("VornZN/NetConfig.ini"), "[NET]\r\nIP = 192.168.1.10\r\nPort = 8888\r\n\r\n[Test]\r\nA = 2\r\n\r\n");
+
     std::setlocale(LC_CTYPE, previous.c_str());
 }
 
