@@ -5,6 +5,8 @@
 #include <vector>
 #include "platform/Display.h"
 #include "platform/Gdi.h"
+#include "platform/Wnd.h"
+#include "ui/ColorLabel.h"
 
 namespace {
 
@@ -76,5 +78,49 @@ void BM_RepaintSixtyChineseLabels(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintSixtyChineseLabels)->Unit(benchmark::kMillisecond);
+
+// The same page as the pages build it: 60 colour labels on a full-screen window, every one
+// invalidated and repainted by the window system (clip regions, paint contexts, WM_PAINT).
+class LabelPage : public CWnd {
+public:
+    LabelPage()
+    {
+        CreateEx(0, WS_POPUP | WS_VISIBLE, L"", RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, nullptr, 0);
+        const wchar_t* texts[] = {L"系统压力", L"发动机转速", L"泵送方量", L"臂架回转角度", L"液压油温度",
+                                  L"故障查询", L"参数设置", L"等待接收数据", L"首页",        L"确定"};
+        for (int f = 0; f < 2; ++f)
+            m_fonts[f].CreateFont(f ? 28 : 24, 0, 0, 0, f ? 400 : 600, 0, 0, 0, 0, 0, 0, 0, 0x20, f ? L"宋体" : L"黑体");
+        for (int i = 0; i < 60; ++i) {
+            const LONG left = 4 + (i % 5) * 115, top = 4 + (i / 5) * 39;
+            m_labels[i].Create(L"", WS_CHILD | WS_VISIBLE, RECT{left, top, left + 110, top + 36}, this,
+                               static_cast<UINT>(9000 + i));
+            m_labels[i].m_pFont = &m_fonts[i % 2];
+            m_labels[i].m_strText = texts[i % 10];
+        }
+    }
+    void Repaint()
+    {
+        for (CColorLabel& label : m_labels)
+            label.Invalidate(TRUE);
+        while (PumpMessages(0) > 0) {
+        }
+    }
+
+private:
+    CFont m_fonts[2];
+    CColorLabel m_labels[60];
+};
+
+void BM_RepaintSixtyLabelWindows(benchmark::State& state)
+{
+    LabelPage page;
+    page.Repaint();  // the first paint fills the glyph cache
+    for (auto _ : state) {
+        page.Repaint();
+        benchmark::DoNotOptimize(GetScreen().pixels[SCREEN_WIDTH * 20 + 60]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RepaintSixtyLabelWindows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
