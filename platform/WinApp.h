@@ -26,5 +26,4 @@ CWinApp* AfxGetApp();
 // The program's entry: parses the command line, starts the platform, lets the program prepare
 // (prepare may be null; false ends the program with status 1), runs the application's
 // InitInstance and then waits for the end that the bench or a signal asks for.
-
 int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error));
