@@ -38,7 +38,7 @@ BOOL CPumpApp::InitInstance()
     // The run page raises no pop-up while the switcher shows the forced-function pop-up.
     RunPageExtensions().SwitchPopupShown = [] {
         const auto* shown = dynamic_cast<const CStartupDlg*>(theApp.m_pMainWnd);
-        return shown != nullptr && shown->ShownPageNumber() == 26;
+        return shown != nullptr && shown->ShownPageNumber() == SWITCH_POPUP_PAGE;
     };
     SetFaultDatabase(&m_FaultDatabase);
     theMachineState.StartUp();  // its failures show their own message boxes

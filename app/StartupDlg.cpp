@@ -359,6 +359,12 @@ void CStartupDlg::ShowPage(CDialog& page)
     theMachineState.KeyTargetWnd = page.m_hWnd;
 }
 
+void CStartupDlg::TakeShownPage(const PageEntry& entry)
+{
+    m_pShownPage = entry.page;
+    m_nShownPage = entry.number;
+}
+
 void CStartupDlg::SwitchPage()
 {
     CMachineState& m = theMachineState;
@@ -383,22 +389,19 @@ void CStartupDlg::SwitchPage()
     } else if (entry && entry->window == PageWindow::AtStart) {
         m.ShownDataGroup = static_cast<BYTE>(entry->DataGroup());
         entry->Enter();
-        m_pShownPage = entry->page;
-        m_nShownPage = entry->number;
+        TakeShownPage(*entry);
     } else if (entry) {
         if (!IsWindow(entry->page->m_hWnd) && CreatePageWindow(*entry) && EntersOnFirstWindow(entry->number))
             entry->Enter();
         // A window that could not be made leaves the previous page shown.
         if (IsWindow(entry->page->m_hWnd)) {
             m.ShownDataGroup = static_cast<BYTE>(entry->DataGroup());
-            m_pShownPage = entry->page;
-            m_nShownPage = entry->number;
+            TakeShownPage(*entry);
         }
     } else if (const PageEntry* runPage = m_pages.Find(RUN_PAGE)) {
         // A number without a page shows the run page, which does not prepare itself for it.
         m.ShownDataGroup = static_cast<BYTE>(runPage->DataGroup());
-        m_pShownPage = runPage->page;
-        m_nShownPage = runPage->number;
+        TakeShownPage(*runPage);
     }
     // Without a run page a number without a page keeps the current page.
 

@@ -67,6 +67,8 @@ private:
     bool CreatePageWindow(const PageEntry& entry);
     void HidePage(CDialog& page);
     void ShowPage(CDialog& page);
+    // The page the switcher shows from now on, and its number.
+    void TakeShownPage(const PageEntry& entry);
 
     CPageTable& m_pages;
     const StartupPageCalls& m_calls;

@@ -163,15 +163,8 @@ bool CActiveFaultsDlg::ReadOpenRows(const wchar_t* sql, int newestSeq, int& stor
 void CActiveFaultsDlg::LoadActiveFaults()
 {
     m_nNewestSeq = static_cast<int>(FaultLogSeq);
-    if (!IsStorageReady()) {
-        FaultDatabase().close();
-        theMachineState.FaultDbReopen = 1;
+    if (!CheckFaultStorage())
         return;
-    }
-    if (theMachineState.FaultDbReopen) {
-        theMachineState.FaultDbReopen = 0;
-        OpenFaultDatabase();
-    }
     if (m_nNewestSeq <= 0)
         return;
 
@@ -253,14 +246,8 @@ void CActiveFaultsDlg::UpdatePageKeyCaptions()
     const CString previous = m_nPage == 1 ? CString() : CString(chinese ? L"上页" : L"Pre\nPage");
     const CString next = m_nPage == m_nPageCount ? CString() : CString(chinese ? L"下页" : L"Next\nPage");
     // SetText repaints only a caption that changed.
-    if (m_keys[2].GetSafeHwnd())
-        m_keys[2].SetText(previous);
-    else
-        m_keys[2].m_strText = previous;
-    if (m_keys[3].GetSafeHwnd())
-        m_keys[3].SetText(next);
-    else
-        m_keys[3].m_strText = next;
+    m_keys[2].SetText(previous);
+    m_keys[3].SetText(next);
 }
 
 void CActiveFaultsDlg::OnTimer(UINT_PTR nIDEvent)

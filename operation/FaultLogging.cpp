@@ -99,19 +99,11 @@ void DbSucceeded() { g_lastReportedError.clear(); }
 // affinity turns into an integer for the int columns.
 void FormatDecimal(wchar_t (&text)[16], long long value) { std::swprintf(text, 16, L"%lld", value); }
 
-// Storage not ready: the connection is closed and opened again at the next access.
-bool StorageCheck()
+// Storage gone: the connection is closed and opened again at the next access.
+void CloseForReopen()
 {
-    if (!IsStorageReady()) {
-        FaultDatabase().close();
-        theMachineState.FaultDbReopen = 1;
-        return false;
-    }
-    if (theMachineState.FaultDbReopen) {
-        theMachineState.FaultDbReopen = 0;
-        OpenFaultDatabase();
-    }
-    return true;
+    FaultDatabase().close();
+    theMachineState.FaultDbReopen = 1;
 }
 
 // After a failed statement. False when storage has gone (the connection is closed and marked
@@ -121,8 +113,7 @@ bool RecoverFromDbError(const char* where, const RingTable& ring, const CppSQLit
 {
     ReportDbError(where, e);
     if (!IsStorageReady()) {
-        FaultDatabase().close();
-        theMachineState.FaultDbReopen = 1;
+        CloseForReopen();
         return false;
     }
     CppSQLite3DB& db = FaultDatabase();
@@ -145,7 +136,7 @@ bool RecoverFromDbError(const char* where, const RingTable& ring, const CppSQLit
 
 BOOL LoadIndex(const RingTable& ring)
 {
-    if (!StorageCheck())
+    if (!CheckFaultStorage())
         return FALSE;
     CFaultDbLock lock(SQLITE_MUTEX_WAIT_MS);
     if (!lock.Held())
@@ -355,6 +346,19 @@ bool CloseStaleFaultRows(const BYTE (&present)[FAULT_LOG_BYTES], const wchar_t* 
 
 }  // namespace
 
+bool CheckFaultStorage()
+{
+    if (!IsStorageReady()) {
+        CloseForReopen();
+        return false;
+    }
+    if (theMachineState.FaultDbReopen) {
+        theMachineState.FaultDbReopen = 0;
+        OpenFaultDatabase();
+    }
+    return true;
+}
+
 CFaultDbLock::CFaultDbLock(DWORD waitMs)
 {
     if (!SQLiteMutex)
@@ -403,7 +407,7 @@ void LogFaults(FaultLoggerFields fields)
     }
 
     if (!FaultLogFirstRun) {
-        if (!StorageCheck())
+        if (!CheckFaultStorage())
             return;
         // Made once a run; a pass the mutex or the database kept from running is made at the
         // next tick, so that no stale row stays open.
@@ -418,7 +422,7 @@ void LogFaults(FaultLoggerFields fields)
 
     if (!fields.changed && !FaultLogHeaderPending)
         return;
-    if (!StorageCheck())
+    if (!CheckFaultStorage())
         return;
     bool storageLost = false;
     if (FaultLogHeaderPending)
@@ -443,7 +447,7 @@ void LogForcedRotation()
 {
     wchar_t stamp[32];
     FormatFaultTimeStamp(stamp);
-    if (!StorageCheck())
+    if (!CheckFaultStorage())
         return;
     bool storageLost = false;
     if (RotateLogHeaderPending)

@@ -52,6 +52,10 @@ private:
     bool m_held = false;
 };
 
+// Before a Fault.db access: storage not ready closes the connection and marks it for reopening
+// (false); a connection marked for reopening is opened again (true).
+bool CheckFaultStorage();
+
 // "%04d%02d%02d%02d%02d%02d" from the controller's clock, received items 1 to 7 of group 0.
 void FormatFaultTimeStamp(wchar_t (&stamp)[32]);
 

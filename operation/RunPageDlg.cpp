@@ -23,7 +23,7 @@ RunPageHooks& RunPageExtensions()
 
 namespace {
 
-constexpr COLORREF kTitleRed = 0x0B02ED;
+constexpr COLORREF kTitleRed = kTitleLook.back;
 constexpr COLORREF kArrowGreen = 0x00FF00;
 constexpr int kNoControl = 0;
 
@@ -175,6 +175,14 @@ bool SwitchPopupShown()
     if (RunPageExtensions().SwitchPopupShown)
         return RunPageExtensions().SwitchPopupShown();
     return theMachineState.RequestedPage.load() == kRequestSwitchPopup;
+}
+
+// F4: stops metering while it runs, else starts it.
+SoftKeyFace MeteringKeyFace()
+{
+    if (theMachineState.MeteringState.load() == 2)
+        return {FixedText(L"停止\n计量", L"Stop")};
+    return {FixedText(L"开始\n计量", L"Start")};
 }
 
 void CallHook(void (*hook)(CRunPageDlg&), CRunPageDlg& page)
@@ -339,7 +347,7 @@ void CRunPageDlg::RegisterTemplate()
     add(kEngineSpeedGauge.id, 167, 136, 250, 138);
     add(kTurretGauge.id, 2, 265, 150, 98);
     add(kSystemPressureGauge.id, 426, 265, 150, 98);
-    add(65535, 0, 0, 576, 47, IDB_TITLE_STRIP);
+    add(TITLE_STRIP_ID, 0, 0, 576, 47, IDB_TITLE_STRIP);
     RegisterDialogTemplate(RUN_PAGE_TEMPLATE, t);
 }
 
@@ -410,12 +418,11 @@ void CRunPageDlg::Relayout()
 {
     const bool chinese = Chinese();
     // Soft keys, created again each time.
-    const bool metering = theMachineState.MeteringState.load() == 2;
     const SoftKeyFace faces[SOFT_KEYS] = {
         kBlankKey,
         PumpTestActive ? SoftKeyFace{FixedText(L"调试\n工况")} : kBlankKey,
         SoftKeyFace{FixedText(L"语言\n选择", L"Lang-\nuage")},
-        metering ? SoftKeyFace{FixedText(L"停止\n计量", L"Stop")} : SoftKeyFace{FixedText(L"开始\n计量", L"Start")},
+        MeteringKeyFace(),
         SoftKeyFace{FixedText(L"强制\n功能", L"Force")},
         SoftKeyFace{FixedText(L"功能\n菜单", L"Func")},
     };
@@ -765,11 +772,7 @@ void CRunPageDlg::OnEnterPage()
 
 void CRunPageDlg::ShowMaintenanceReminder()
 {
-    const bool metering = theMachineState.MeteringState.load() == 2;
-    if (Chinese())
-        m_keys[3].m_strText = metering ? L"停止\n计量" : L"开始\n计量";
-    else
-        m_keys[3].m_strText = metering ? L"Stop" : L"Start";
+    m_keys[3].m_strText = ResolveLabelText(MeteringKeyFace().text, m_nTextGroup);
     for (int label : {LABEL_INCL1, LABEL_INCL2, LABEL_INCL1_NEG, LABEL_INCL2_NEG})
         SetLabelVisible(m_fields[label], true);
     ShowPicture(IDC_RUN_ARROWS_PICTURE, true);

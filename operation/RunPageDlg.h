@@ -18,7 +18,7 @@ constexpr int RUN_PAGE_TEXT_GROUP = 35;
 
 // Pictures of the run page (bitmap resources).
 constexpr UINT IDB_ALARM_ICON = 135;
-constexpr UINT IDB_TITLE_STRIP = 141;
+constexpr UINT IDB_TITLE_STRIP = TITLE_STRIP_BITMAP;
 constexpr UINT IDB_DIAL_FACE = 154;         // green arc, last sixth red
 constexpr UINT IDB_DIAL_FACE_TURRET = 155;  // green left half, red right half
 constexpr UINT IDB_DIAL_FACE_SPEED = 156;   // white tick scale

@@ -39,19 +39,12 @@ void CBasePageDlg::CreateControls(LPCTSTR title)
     CreatePageLabel(this, m_title, titleSpec, m_nTextGroup);
     m_title.m_strText = (title && *title) ? title : L"";
 
-    for (int k = 0; k < BASE_PAGE_SOFT_KEYS; ++k) {
-        LabelSpec keySpec;
-        keySpec.id = BASE_PAGE_FIRST_KEY_ID + k;
-        keySpec.rect = Pixels(580, 12 + 78 * k, 640, 72 + 78 * k);
-        keySpec.look = kSoftKeyLook;
-        // The face's shape is the page's to set; re-creating the label keeps it.
-        keySpec.look.shape = m_softKeys[k].m_nShape;
-        keySpec.look.arrow = m_softKeys[k].m_crArrow;
-        CreatePageLabel(this, m_softKeys[k], keySpec, m_nTextGroup);
-    }
-    m_softKeys[0].m_strText = L"首页";
-    for (int k = 1; k < BASE_PAGE_SOFT_KEYS; ++k)
-        m_softKeys[k].m_strText.Empty();
+    // The faces' shapes are the page's to set; re-creating the labels keeps them. "首页" stands
+    // in every language.
+    SoftKeyFace faces[SOFT_KEYS];
+    for (int k = 0; k < SOFT_KEYS; ++k)
+        faces[k] = {k == 0 ? FixedText(L"首页") : NoText(), m_softKeys[k].m_nShape, m_softKeys[k].m_crArrow};
+    CreateSoftKeys(this, m_softKeys, BASE_PAGE_FIRST_KEY_ID, faces, m_nTextGroup);
 }
 
 LRESULT CBasePageDlg::OnKey(WPARAM keyState, LPARAM)

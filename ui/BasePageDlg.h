@@ -16,10 +16,11 @@
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "ui/ColorLabel.h"
+#include "ui/PlainPage.h"
 
 constexpr int BASE_PAGE_TITLE_ID = 2800;
 constexpr int BASE_PAGE_FIRST_KEY_ID = 2700;  // F1; F6 is 2705
-constexpr int BASE_PAGE_SOFT_KEYS = 6;
+constexpr int BASE_PAGE_SOFT_KEYS = SOFT_KEYS;
 
 class CBasePageDlg : public CDialog {
 public:
