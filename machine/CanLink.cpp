@@ -1,6 +1,7 @@
 // The two stream devices, the CAN thread and the key thread.
 #include "machine/MachineState.h"
 
+#include "machine/LittleEndian.h"
 #include "platform/Files.h"
 #include "platform/Kernel.h"
 #include "platform/Wnd.h"
@@ -129,8 +130,7 @@ DWORD CMachineState::RunKeyStep(DWORD& lastState)
     // A short read is no key state; it counts as a failed read.
     if (!IsOpen(keys) || !ReadFile(keys, bytes, kKeyStateBytes, &count, nullptr) || count < kKeyStateBytes)
         return kKeyFailedMs;
-    const DWORD state = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-                        (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    const DWORD state = GetU32(bytes);
     if (state == lastState)
         return kKeyIdleMs;
     // Without a target the change stays pending and is posted once a target exists.

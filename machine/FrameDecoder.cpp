@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include "machine/CanGlobals.h"
+#include "machine/LittleEndian.h"
 #include "machine/PumpTestValues.h"
 #include "machine/Seams.h"
 
@@ -52,7 +53,7 @@ bool IsOneOf(BYTE page, std::initializer_list<BYTE> pages)
 // without time zones; only differences of these values are used.
 DWORD ClockToSeconds(const Relaxed<BYTE>* clock)
 {
-    int64_t year = clock[0] | (clock[1] << 8);
+    int64_t year = GetU16(clock);
     const int64_t month = clock[2];
     const int64_t day = clock[3];
     // days from 1970-01-01 of the proleptic Gregorian calendar
@@ -209,9 +210,8 @@ void CMachineState::DecodeCanFrame()
             Copy(&RxData[10][8], d, 8);
             break;
         case 0x03: {  // CAN_GROUP_STATUS: the controller's status byte of each parameter group
-            static constexpr int kGroups[6] = {3, 4, 5, 6, 7, 10};
-            for (int i = 0; i < 6; ++i)
-                RxData[kGroups[i]][7] = d[1 + i];
+            for (int i = 0; i < STATUS_GROUP_COUNT; ++i)
+                RxData[kStatusGroups[i]][PARAM_STATUS_BYTE] = d[1 + i];
             break;
         }
         case 0x2A:
@@ -361,16 +361,17 @@ void CMachineState::TakeHoldStatusStamps(const BYTE* d)
 {
     const Relaxed<BYTE>* clock = &RxData[0][1];
     Relaxed<BYTE>* record = HoldPressureRecord;
+    bool stamped = false;
 
     if ((d[0] & 0x01) && record[kFirstStamp] == 0) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kFirstStamp + i] = clock[i].load();
         PumpTestValues.CylinderHoldStartTime = ClockToSeconds(clock);
         HoldStampFlags[0] = 1;
-        SaveHoldPressureRecord();
+        stamped = true;
     }
 
-    PumpTestValues.CylinderHoldCount = static_cast<DWORD>(d[1] | (d[2] << 8));
+    PumpTestValues.CylinderHoldCount = GetU16(d + 1);
     if (PumpTestValues.CylinderHoldCount == kCylinderHoldTarget && record[kSecondStamp] == 0) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kSecondStamp + i] = clock[i].load();
@@ -380,18 +381,18 @@ void CMachineState::TakeHoldStatusStamps(const BYTE* d)
             PumpTestValues.CylinderHoldSeconds += t - PumpTestValues.CylinderHoldStartTime;
         }
         HoldStampFlags[1] = 1;
-        SaveHoldPressureRecord();
+        stamped = true;
     }
 
     const Relaxed<BYTE>* date = &RxData[0][4];  // day, hour, minute
-    const unsigned mask = static_cast<unsigned>(d[3] | (d[4] << 8));
+    const unsigned mask = GetU16(d + 3);
     for (int k = 0; k < HOLD_BOOM_SLOTS; ++k) {
         if (!(mask & (1u << k)) || record[SlotStart(k)] != 0)
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotStart(k) + i] = date[i].load();
         HoldBoomFlags[k] = 1;
-        SaveHoldPressureRecord();
+        stamped = true;
         // Slots started within one minute share one start time.
         if (!SameStamp(date, LastBoomStartStamp)) {
             for (int i = 0; i < 3; ++i)
@@ -399,6 +400,9 @@ void CMachineState::TakeHoldStatusStamps(const BYTE* d)
             PumpTestValues.BoomHoldStartTime = GetServerTime();
         }
     }
+    // One write of the record for all the stamps this frame brought.
+    if (stamped)
+        SaveHoldPressureRecord();
 }
 
 // Boom hold counters: a slot whose counter reaches 50 exactly gets its done date.
@@ -406,14 +410,15 @@ void CMachineState::TakeBoomDoneDates()
 {
     const Relaxed<BYTE>* date = &RxData[0][4];
     Relaxed<BYTE>* record = HoldPressureRecord;
+    bool stamped = false;
     for (int j = 0; j < HOLD_BOOM_SLOTS; ++j) {
-        const DWORD counter = static_cast<DWORD>(RxData[13][16 + 2 * j] | (RxData[13][17 + 2 * j] << 8));
+        const DWORD counter = GetU16(&RxData[13][16 + 2 * j]);
         if (counter != kBoomHoldTarget || record[SlotDone(j)] != 0)
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotDone(j) + i] = date[i].load();
         HoldBoomFlags[HOLD_BOOM_SLOTS + j] = 1;
-        SaveHoldPressureRecord();
+        stamped = true;
         if (!SameStamp(date, LastBoomDoneStamp)) {
             for (int i = 0; i < 3; ++i)
                 LastBoomDoneStamp[i] = date[i].load();
@@ -422,6 +427,8 @@ void CMachineState::TakeBoomDoneDates()
             PumpTestValues.BoomHoldSeconds += PumpTestValues.BoomHoldEndTime - PumpTestValues.BoomHoldStartTime;
         }
     }
+    if (stamped)
+        SaveHoldPressureRecord();
 }
 
 // The commissioning test's frames: water-pumping records, measured times and pressures.
@@ -443,7 +450,7 @@ void CMachineState::TakeTestValues(BYTE message, const BYTE* d)
         break;
     }
     case CAN_TEST_TIME: {
-        const WORD value = static_cast<WORD>(d[0] | (d[1] << 8));
+        const WORD value = GetU16(d);
         const BYTE kind = CurrentTestKind;
         const BYTE item = MeasuringItem;
         if (item < 1 || item > MOTION_TIME_ITEMS)

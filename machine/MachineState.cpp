@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "machine/CanGlobals.h"
 #include "machine/FaultDatabase.h"
+#include "machine/LittleEndian.h"
 #include "platform/Kernel.h"
 
 CMachineState theMachineState;
@@ -101,12 +102,6 @@ constexpr int kFontCreationOrder[SHARED_FONTS] = {0, 1, 2, 3, 7, 4, 5, 6, 8};
 // Initial-parameter defaults of group 1, bytes 8 to 19.
 constexpr BYTE kInitParamDefaults[12] = {0, 0, 0, 0x10, 0x11, 0x11, 0x11, 0x11, 0x11, 0x56, 1, 0};
 
-void StoreU16(Relaxed<BYTE>* bytes, WORD value)
-{
-    bytes[0] = static_cast<BYTE>(value);
-    bytes[1] = static_cast<BYTE>(value >> 8);
-}
-
 }  // namespace
 
 CMachineState::CMachineState() = default;
@@ -180,10 +175,10 @@ void CMachineState::InitMachineState()
 
     // 6, 7
     ParamBlock[13][1] = 100;
-    StoreU16(&RxData[3][4], 600);
-    StoreU16(&ParamBlock[3][4], 600);
-    StoreU16(&RxData[3][20], 1000);
-    StoreU16(&ParamBlock[3][20], 1000);
+    PutU16(&RxData[3][4], 600);
+    PutU16(&ParamBlock[3][4], 600);
+    PutU16(&RxData[3][20], 1000);
+    PutU16(&ParamBlock[3][20], 1000);
 
     // 8. the stored initial parameters, up to three tries
     for (int attempt = 0; attempt < 3; ++attempt)

@@ -25,6 +25,12 @@ constexpr int HOLD_RECORD_BYTES = 86;   // SysSupPress.vorn
 constexpr int HOLD_BOOM_SLOTS = 12;
 constexpr int INCL_ALARM_RECORDS = 100;
 
+// The parameter groups with a status byte (byte 7), in the order the controller's group status
+// frame and ModifyFlag.vorn carry them.
+constexpr int STATUS_GROUP_COUNT = 6;
+constexpr int kStatusGroups[STATUS_GROUP_COUNT] = {3, 4, 5, 6, 7, 10};
+constexpr int PARAM_STATUS_BYTE = 7;
+
 // ---- language text tables (texts by page number; the loader checks every index)
 // Lines, soft keys and values hold pages 0 to TEXT_PAGES - 1; titles, whose section offset may
 // reach further, hold pages 0 to TITLE_TEXT_PAGES - 1.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include "machine/CanGlobals.h"
+#include "machine/LittleEndian.h"
 #include "machine/MachineState.h"
 #include "platform/AfxFile.h"
 #include "platform/Files.h"
@@ -38,10 +39,8 @@ constexpr int INITPARAM_CONFIG_BYTES = 4;
 //   0-5   status bytes of groups 3, 4, 5, 6, 7, 10 (bit 7: modified by the user)
 //   6-9   LastServiceHours, u32
 constexpr int MODIFY_FLAG_BYTES = 10;
-constexpr int MODIFY_STATUS_BYTES = 6;
+constexpr int MODIFY_STATUS_BYTES = STATUS_GROUP_COUNT;
 constexpr int MODIFY_HOURS_OFFSET = 6;
-constexpr int kModifyFlagGroups[MODIFY_STATUS_BYTES] = {3, 4, 5, 6, 7, 10};
-constexpr int PARAM_STATUS_BYTE = 7;
 constexpr BYTE MODIFIED_BIT = 0x80;
 
 // ---- InclAlarRecdTxt.vorn (2804 bytes)
@@ -51,6 +50,13 @@ constexpr int INCL_COUNT_BYTES = 4;
 constexpr int INCL_RECORD_BYTES = 28;
 constexpr int INCL_FILE_BYTES = INCL_COUNT_BYTES + INCL_ALARM_RECORDS * INCL_RECORD_BYTES;
 static_assert(INCL_FILE_BYTES == 2804, "InclAlarRecdTxt.vorn is 2804 bytes");
+// The fields of a record, in file order.
+constexpr int INCL_RECORD_FIELDS = 7;
+constexpr DWORD InclAlarmRecord::*kInclRecordFields[INCL_RECORD_FIELDS] = {
+    &InclAlarmRecord::year,   &InclAlarmRecord::month,  &InclAlarmRecord::day,    &InclAlarmRecord::hour,
+    &InclAlarmRecord::minute, &InclAlarmRecord::second, &InclAlarmRecord::choice,
+};
+static_assert(INCL_RECORD_FIELDS * 4 == INCL_RECORD_BYTES, "seven u32 fields a record");
 
 // ---- KavoInfo.txt: the first 19 bytes
 constexpr int IDENTITY_BYTES = 19;
@@ -66,20 +72,6 @@ const wchar_t* const kLanguageFolders[] = {
     L"\\VornZN\\languages\\GR\\",  L"\\VornZN\\languages\\ITA\\", L"\\VornZN\\languages\\TUR\\",
     L"\\VornZN\\languages\\SPN\\",
 };
-
-DWORD GetU32(const BYTE* bytes)
-{
-    return static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
-           (static_cast<DWORD>(bytes[3]) << 24);
-}
-
-void PutU32(BYTE* bytes, DWORD value)
-{
-    bytes[0] = static_cast<BYTE>(value);
-    bytes[1] = static_cast<BYTE>(value >> 8);
-    bytes[2] = static_cast<BYTE>(value >> 16);
-    bytes[3] = static_cast<BYTE>(value >> 24);
-}
 
 void Report(const char* routine, const wchar_t* path, const char* what)
 {
@@ -149,25 +141,12 @@ int CMachineState::SaveInitParams()
 {
     if (!IsStorageReady())
         return 0;
-    FILE* file = OpenOrCreateRecord("SaveInitParams", kInitParamFile);
-    if (!file)
-        return 0;
-    BYTE params[INITPARAM_PARAM_BYTES];
+    BYTE record[INITPARAM_PARAM_BYTES + INITPARAM_CONFIG_BYTES];
     for (int i = 0; i < INITPARAM_PARAM_BYTES; ++i)
-        params[i] = ParamBlock[1][INITPARAM_BLOCK_FIRST + i];
-    bool whole = std::fwrite(params, 1, sizeof params, file) == sizeof params;
-    for (int i = 0; i < INITPARAM_CONFIG_BYTES; ++i) {
-        const BYTE config = SavedMachineConfig[i];
-        if (std::fwrite(&config, 1, 1, file) != 1)
-            whole = false;
-    }
-    if (std::fclose(file) != 0)
-        whole = false;
-    if (!whole) {
-        Report("SaveInitParams", kInitParamFile, "the record was not written whole");
-        return 0;
-    }
-    return 1;
+        record[i] = ParamBlock[1][INITPARAM_BLOCK_FIRST + i];
+    for (int i = 0; i < INITPARAM_CONFIG_BYTES; ++i)
+        record[INITPARAM_PARAM_BYTES + i] = SavedMachineConfig[i];
+    return WriteWholeRecord("SaveInitParams", kInitParamFile, record, sizeof record);
 }
 
 int CMachineState::SaveModifyFlags()
@@ -220,13 +199,8 @@ int SaveInclinationAlarmRecord(int k)
     for (int r = 0; r < INCL_ALARM_RECORDS; ++r) {
         const InclAlarmRecord& each = state.InclAlarmRecords[r];
         BYTE* at = bytes + INCL_COUNT_BYTES + r * INCL_RECORD_BYTES;
-        PutU32(at + 0, each.year);
-        PutU32(at + 4, each.month);
-        PutU32(at + 8, each.day);
-        PutU32(at + 12, each.hour);
-        PutU32(at + 16, each.minute);
-        PutU32(at + 20, each.second);
-        PutU32(at + 24, each.choice);
+        for (int f = 0; f < INCL_RECORD_FIELDS; ++f)
+            PutU32(at + 4 * f, each.*kInclRecordFields[f]);
     }
     return WriteWholeRecord("SaveInclinationAlarmRecord", kInclAlarmFile, bytes, sizeof bytes);
 }
@@ -275,7 +249,7 @@ int CMachineState::LoadModifyFlags()
     }
     std::memcpy(ModifyFlags, bytes, sizeof bytes);
     for (int j = 0; j < MODIFY_STATUS_BYTES; ++j) {
-        Relaxed<BYTE>& status = ParamBlock[kModifyFlagGroups[j]][PARAM_STATUS_BYTE];
+        Relaxed<BYTE>& status = ParamBlock[kStatusGroups[j]][PARAM_STATUS_BYTE];
         status = static_cast<BYTE>((status & ~MODIFIED_BIT) | (bytes[j] & MODIFIED_BIT));
     }
     LastServiceHours = GetU32(bytes + MODIFY_HOURS_OFFSET);
@@ -334,13 +308,8 @@ int LoadInclinationAlarmRecords()
     for (int r = 0; r < INCL_ALARM_RECORDS; ++r) {
         const BYTE* at = bytes + INCL_COUNT_BYTES + r * INCL_RECORD_BYTES;
         InclAlarmRecord& record = state.InclAlarmRecords[r];
-        record.year = GetU32(at + 0);
-        record.month = GetU32(at + 4);
-        record.day = GetU32(at + 8);
-        record.hour = GetU32(at + 12);
-        record.minute = GetU32(at + 16);
-        record.second = GetU32(at + 20);
-        record.choice = GetU32(at + 24);
+        for (int f = 0; f < INCL_RECORD_FIELDS; ++f)
+            record.*kInclRecordFields[f] = GetU32(at + 4 * f);
     }
     return 1;
 }

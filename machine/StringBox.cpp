@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include "machine/LittleEndian.h"
 #include "machine/MachineState.h"
 #include "platform/Files.h"
 
@@ -114,23 +115,22 @@ std::wstring DecodeEightBit(const char* bytes, size_t count)
     size_t inLeft = count;
     char* outAt = reinterpret_cast<char*>(out.data());
     size_t outLeft = out.size() * sizeof(wchar_t);
+    const auto grow = [&] {
+        const size_t used = out.size() * sizeof(wchar_t) - outLeft;
+        out.resize(out.size() * 2);
+        outAt = reinterpret_cast<char*>(out.data()) + used;
+        outLeft = out.size() * sizeof(wchar_t) - used;
+    };
     while (inLeft > 0) {
         if (iconv(decoder, &in, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1))
             break;
         if (errno == E2BIG) {
-            const size_t used = out.size() * sizeof(wchar_t) - outLeft;
-            out.resize(out.size() * 2);
-            outAt = reinterpret_cast<char*>(out.data()) + used;
-            outLeft = out.size() * sizeof(wchar_t) - used;
+            grow();
             continue;
         }
         // EILSEQ or a character cut off at the end: one replacement, one byte further.
-        if (outLeft < sizeof(wchar_t)) {
-            const size_t used = out.size() * sizeof(wchar_t) - outLeft;
-            out.resize(out.size() * 2);
-            outAt = reinterpret_cast<char*>(out.data()) + used;
-            outLeft = out.size() * sizeof(wchar_t) - used;
-        }
+        if (outLeft < sizeof(wchar_t))
+            grow();
         const wchar_t replacement = L'\xFFFD';
         std::memcpy(outAt, &replacement, sizeof replacement);
         outAt += sizeof replacement;
@@ -150,7 +150,7 @@ std::wstring DecodeStringBox(const unsigned char* buffer, size_t count)
     if (count >= 2 && buffer[0] == 0xFF && buffer[1] == 0xFE) {
         std::u16string units;
         for (size_t i = 2; i + 1 < count + 2; i += 2) {
-            const char16_t unit = static_cast<char16_t>(buffer[i] | (buffer[i + 1] << 8));
+            const char16_t unit = static_cast<char16_t>(GetU16(buffer + i));
             if (unit == 0)
                 break;
             units += unit;

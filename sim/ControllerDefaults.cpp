@@ -1,5 +1,7 @@
 #include "sim/ControllerDefaults.h"
 
+#include "sim/SimFrames.h"
+
 namespace kora {
 
 // Hino chassis, high-speed water pump, remote control type 1, hydraulic system 1, turret angle
@@ -11,8 +13,6 @@ const uint8_t kConfiguredInitParams[g1::InitParamBytes] = {
 };
 
 namespace {
-
-constexpr uint8_t kParamGroupNumbers[] = {3, 4, 5, 6, 7, 10};
 
 struct U16Value {
     uint16_t offset;
@@ -121,8 +121,8 @@ void LoadControllerDefaults(ControllerImage& image, bool configured)
     image.Put(0, g0::OverloadMinutes, 30);
     image.Put16(0, g0::Boom1Pressure, 180);
 
-    for (const uint8_t group : kParamGroupNumbers)
-        LoadGroupDefaults(image, group);
+    for (const ParamGroupFrames& frames : ParamGroups())
+        LoadGroupDefaults(image, frames.group);
 }
 
 }  // namespace kora

@@ -1,5 +1,7 @@
 #include "sim/SimFrames.h"
 
+#include <string_view>
+
 namespace kora {
 namespace {
 
@@ -95,20 +97,30 @@ constexpr FrameLayout kControllerFrames[] = {
     Run(tx::Group7Counted, "CAN_G7_VALUES", 7, 80),
 };
 
-// The value frames of each parameter group, as the controller sends them while the display waits.
-constexpr uint32_t kGroup3Frames[] = {tx::G3Values, FrameId(0x17, 0x22), FrameId(0x17, 0x23), FrameId(0x17, 0x24),
-                                      FrameId(0x17, 0x25), FrameId(0x17, 0x26), FrameId(0x17, 0x27),
-                                      FrameId(0x17, 0x28), tx::Group3Counted, FrameId(0x17, 0x2F)};
-constexpr uint32_t kGroup4Frames[] = {FrameId(0x17, 0x2A), FrameId(0x17, 0x2B), FrameId(0x17, 0x2C),
-                                      FrameId(0x17, 0x2D), FrameId(0x17, 0x2E), FrameId(0x17, 0x46),
-                                      FrameId(0x17, 0x47), tx::Group4Counted};
-constexpr uint32_t kGroup5Frames[] = {FrameId(0x17, 0x30), FrameId(0x17, 0x31), FrameId(0x17, 0x32), FrameId(0x17, 0x33),
-                                      FrameId(0x17, 0x34), FrameId(0x17, 0x35), tx::Group5Counted};
-constexpr uint32_t kGroup6Frames[] = {FrameId(0x17, 0x70), FrameId(0x17, 0x71), FrameId(0x17, 0x72), FrameId(0x17, 0x73),
-                                      FrameId(0x17, 0x74), FrameId(0x17, 0x75), tx::Group6Counted};
-constexpr uint32_t kGroup7Frames[] = {FrameId(0x17, 0x37), FrameId(0x17, 0x38), FrameId(0x17, 0x39), FrameId(0x17, 0x3A),
-                                      FrameId(0x17, 0x3B), FrameId(0x17, 0x3C), tx::Group7Counted};
-constexpr uint32_t kGroup10Frames[] = {tx::Group10Values};
+// The value frames of a parameter group, as the controller sends them while the display waits:
+// its frames of the table above, in their order.
+struct GroupFrameIds {
+    std::array<uint32_t, 10> ids{};
+    size_t count = 0;
+    constexpr std::span<const uint32_t> Span() const { return {ids.data(), count}; }
+};
+constexpr GroupFrameIds FramesNamed(std::string_view name)
+{
+    GroupFrameIds frames;
+    for (const FrameLayout& layout : kControllerFrames)
+        if (layout.name == name)
+            frames.ids[frames.count++] = layout.id;  // more than fit: not a constant expression
+    return frames;
+}
+constexpr GroupFrameIds kGroup3Frames = FramesNamed("CAN_G3_VALUES");
+constexpr GroupFrameIds kGroup4Frames = FramesNamed("CAN_G4_VALUES");
+constexpr GroupFrameIds kGroup5Frames = FramesNamed("CAN_G5_VALUES");
+constexpr GroupFrameIds kGroup6Frames = FramesNamed("CAN_G6_VALUES");
+constexpr GroupFrameIds kGroup7Frames = FramesNamed("CAN_G7_VALUES");
+constexpr GroupFrameIds kGroup10Frames = FramesNamed("CAN_G10_VALUES");
+static_assert(kGroup3Frames.count == 10 && kGroup4Frames.count == 8 && kGroup5Frames.count == 7 &&
+                  kGroup6Frames.count == 7 && kGroup7Frames.count == 7 && kGroup10Frames.count == 1,
+              "every parameter group has its value frames");
 
 // What the display sends of each group while it may send it (its transmit cycle of the group).
 constexpr FrameLayout kDisplayGroup3[] = {
@@ -157,13 +169,13 @@ constexpr FrameLayout kDisplayGroup10[] = {
 
 constexpr ParamGroupFrames kParamGroups[] = {
     // group 3 bytes 24-27: a counter the controller keeps (a readout, cleared by set zero)
-    {3, 1, kGroup3Frames, kDisplayGroup3, 24, 27, 24, 27},
-    {4, 2, kGroup4Frames, kDisplayGroup4, 1, 0, 1, 0},
+    {3, 1, kGroup3Frames.Span(), kDisplayGroup3, 24, 27, 24, 27},
+    {4, 2, kGroup4Frames.Span(), kDisplayGroup4, 1, 0, 1, 0},
     // groups 5 and 6 bytes 8-31 and 88-91 are live currents from the group-2 frames
-    {5, 3, kGroup5Frames, kDisplayGroup5, 1, 0, 1, 0},
-    {6, 4, kGroup6Frames, kDisplayGroup6, 1, 0, 1, 0},
-    {7, 5, kGroup7Frames, kDisplayGroup7, 1, 0, 1, 0},
-    {10, 6, kGroup10Frames, kDisplayGroup10, 1, 0, 1, 0},
+    {5, 3, kGroup5Frames.Span(), kDisplayGroup5, 1, 0, 1, 0},
+    {6, 4, kGroup6Frames.Span(), kDisplayGroup6, 1, 0, 1, 0},
+    {7, 5, kGroup7Frames.Span(), kDisplayGroup7, 1, 0, 1, 0},
+    {10, 6, kGroup10Frames.Span(), kDisplayGroup10, 1, 0, 1, 0},
 };
 
 // The display's group-1 frames: its initial parameters, in the same layout the controller uses.
