@@ -17,22 +17,17 @@
 #include "platform/Bench.h"
 #include "platform/Kernel.h"
 #include "platform/bench/BenchInternal.h"
+#include "platform/kernel/HostIo.h"
 
 namespace {
 constexpr size_t kMaxCommandLength = 4096;
 
 bool SendAll(int fd, const std::string& text)
 {
-    size_t sent = 0;
-    while (sent < text.size()) {
-        ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+    const HostTransfer sent = TransferWhole(text.size(), [&](size_t offset, size_t length) {
+        return ::send(fd, text.data() + offset, length, MSG_NOSIGNAL);
+    });
+    return sent.done == text.size();
 }
 
 class BenchServer {

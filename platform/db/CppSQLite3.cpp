@@ -30,10 +30,15 @@ std::wstring FromUtf16(const void* text)
     return Utf16ToWide(std::u16string(static_cast<const char16_t*>(text)));
 }
 
+// SQLite's message for the connection's last error; no connection means none could be made.
+std::wstring DbErrorMessage(sqlite3* db)
+{
+    return db ? FromUtf16(sqlite3_errmsg16(db)) : std::wstring(L"out of memory");
+}
+
 [[noreturn]] void ThrowDbError(sqlite3* db, int code)
 {
-    std::wstring message = db ? FromUtf16(sqlite3_errmsg16(db)) : std::wstring(L"out of memory");
-    throw CppSQLite3Exception(code, message);
+    throw CppSQLite3Exception(code, DbErrorMessage(db));
 }
 
 [[noreturn]] void ThrowOwnError(const wchar_t* message)
@@ -281,7 +286,7 @@ int CppSQLite3Statement::execDML()
     const int totalBefore = sqlite3_total_changes(db);
     const int rc = StepToEnd(m_vm->stmt);
     if (rc != SQLITE_DONE) {
-        CppSQLite3Exception error(rc, FromUtf16(sqlite3_errmsg16(db)));
+        CppSQLite3Exception error(rc, DbErrorMessage(db));
         sqlite3_reset(m_vm->stmt);
         throw error;
     }
@@ -296,7 +301,7 @@ CppSQLite3Query CppSQLite3Statement::execQuery()
     const int rc = sqlite3_step(m_vm->stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return CppSQLite3Query(m_vm, false, rc == SQLITE_DONE);
-    CppSQLite3Exception error(rc, FromUtf16(sqlite3_errmsg16(sqlite3_db_handle(m_vm->stmt))));
+    CppSQLite3Exception error(rc, DbErrorMessage(sqlite3_db_handle(m_vm->stmt)));
     sqlite3_reset(m_vm->stmt);
     throw error;
 }
@@ -339,7 +344,7 @@ void CppSQLite3DB::open(const wchar_t* devicePath)
     sqlite3* db = nullptr;
     const int rc = sqlite3_open16(hostPath.c_str(), &db);
     if (rc != SQLITE_OK) {
-        std::wstring message = db ? FromUtf16(sqlite3_errmsg16(db)) : std::wstring(L"out of memory");
+        const std::wstring message = DbErrorMessage(db);
         sqlite3_close(db);
         throw CppSQLite3Exception(rc, message + L": " + (devicePath ? devicePath : L""));
     }

@@ -46,6 +46,9 @@ std::unique_ptr<CanBackend> OpenSocketCanBackend(const std::string& argument, st
 std::unique_ptr<KeyBackend> OpenBenchKeyBackend(const std::string& argument, std::string* error);
 std::unique_ptr<KeyBackend> OpenEvdevKeyBackend(const std::string& argument, std::string* error);
 
+// FormatFrameLine appended to out, so that a sender can reuse its buffer.
+void AppendFrameLine(const CanFrameRecord& frame, std::string& out);
+
 // The interface name a backend's frames are logged under.
 std::string CanLogInterfaceName(const std::string& spec);
 

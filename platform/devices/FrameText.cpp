@@ -1,7 +1,7 @@
 // The one-frame-a-line text of the unix:/tcp: backends and the candump log lines.
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <string_view>
 #include "platform/devices/DeviceInternal.h"
 #include "platform/kernel/AsciiText.h"
 
@@ -18,12 +18,12 @@ std::optional<CanFrameRecord> Fail(std::string* error, const char* reason)
 }
 
 // "(1699999999.123456)": digits, a point, digits.
-bool IsCandumpTimeStamp(const std::string& token)
+bool IsCandumpTimeStamp(std::string_view token)
 {
     if (token.size() < 5 || token.front() != '(' || token.back() != ')')
         return false;
     size_t point = token.find('.');
-    if (point == std::string::npos || point == 1 || point + 2 == token.size())
+    if (point == std::string_view::npos || point == 1 || point + 2 == token.size())
         return false;
     for (size_t i = 1; i + 1 < token.size(); ++i)
         if (i != point && (token[i] < '0' || token[i] > '9'))
@@ -31,9 +31,12 @@ bool IsCandumpTimeStamp(const std::string& token)
     return true;
 }
 
-std::vector<std::string> SplitBlanks(const std::string& text)
+// The first kMaxTokens blank-separated words of a line into tokens; returns how many words
+// the line has, also beyond kMaxTokens.
+constexpr size_t kMaxTokens = 5;
+size_t SplitBlanks(std::string_view text, std::string_view (&tokens)[kMaxTokens])
 {
-    std::vector<std::string> tokens;
+    size_t count = 0;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsBlank(text[i]))
@@ -41,20 +44,23 @@ std::vector<std::string> SplitBlanks(const std::string& text)
         size_t start = i;
         while (i < text.size() && !IsBlank(text[i]))
             ++i;
-        if (i > start)
-            tokens.push_back(text.substr(start, i - start));
+        if (i > start) {
+            if (count < kMaxTokens)
+                tokens[count] = text.substr(start, i - start);
+            ++count;
+        }
     }
-    return tokens;
+    return count;
 }
 
 // "IIIIIIII#DD..." or "III#DD...", data bytes optionally separated by points as cansend allows.
-std::optional<CanFrameRecord> ParseCompactFrame(const std::string& text, std::string* error)
+std::optional<CanFrameRecord> ParseCompactFrame(std::string_view text, std::string* error)
 {
     size_t hash = text.find('#');
-    if (hash == std::string::npos)
+    if (hash == std::string_view::npos)
         return Fail(error, "no '#' between identifier and data");
-    std::string idText = text.substr(0, hash);
-    std::string dataText = text.substr(hash + 1);
+    std::string_view idText = text.substr(0, hash);
+    std::string_view dataText = text.substr(hash + 1);
     if (idText.size() != 3 && idText.size() != 8)
         return Fail(error, "the identifier must have 3 (standard) or 8 (extended) hex digits");
     uint32_t id = 0;
@@ -106,7 +112,7 @@ bool IsExtendedFrameId(uint32_t id)
     return (id & CAN_EXTENDED_FLAG) != 0 || (id & ~CAN_EXTENDED_FLAG) > kStandardIdMask;
 }
 
-std::string FormatFrameLine(const CanFrameRecord& frame)
+void AppendFrameLine(const CanFrameRecord& frame, std::string& out)
 {
     char text[32];
     int n;
@@ -116,22 +122,30 @@ std::string FormatFrameLine(const CanFrameRecord& frame)
         n = std::snprintf(text, sizeof text, "%03X#", static_cast<unsigned>(frame.id & kStandardIdMask));
     for (size_t i = 0; i < kMaxDataBytes; ++i)
         n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02X", frame.data[i]);
-    return std::string(text, static_cast<size_t>(n));
+    out.append(text, static_cast<size_t>(n));
+}
+
+std::string FormatFrameLine(const CanFrameRecord& frame)
+{
+    std::string line;
+    AppendFrameLine(frame, line);
+    return line;
 }
 
 std::optional<CanFrameRecord> ParseFrameLine(const std::string& line, std::string* error)
 {
-    std::vector<std::string> tokens = SplitBlanks(Trimmed(line));
-    if (tokens.empty())
+    std::string_view tokens[kMaxTokens];
+    const size_t count = SplitBlanks(line, tokens);
+    if (count == 0)
         return Fail(error, "empty line");
-    if (tokens.size() == 1)
+    if (count == 1)
         return ParseCompactFrame(tokens[0], error);
     // A candump log line: "(sec.usec) IFACE FRAME", and candump -x adds the direction R or T.
     if (!IsCandumpTimeStamp(tokens[0]))
         return Fail(error, tokens[0][0] == '(' ? "bad candump time stamp" : "text after the frame");
-    if (tokens.size() < 3)
+    if (count < 3)
         return Fail(error, "a candump line needs an interface name and a frame");
-    if (tokens.size() > 4 || (tokens.size() == 4 && tokens[3] != "R" && tokens[3] != "T"))
+    if (count > 4 || (count == 4 && tokens[3] != "R" && tokens[3] != "T"))
         return Fail(error, "text after the frame");
     return ParseCompactFrame(tokens[2], error);
 }

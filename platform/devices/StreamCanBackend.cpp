@@ -29,16 +29,15 @@ public:
     bool Receive(CanFrameRecord& frame) override
     {
         Flush();
-        std::string line;
         for (;;) {
-            while (TakeLine(line)) {
+            while (TakeLine(m_line)) {
                 std::string reason;
-                if (std::optional<CanFrameRecord> parsed = ParseFrameLine(line, &reason)) {
+                if (std::optional<CanFrameRecord> parsed = ParseFrameLine(m_line, &reason)) {
                     frame = *parsed;
                     return true;
                 }
                 std::fprintf(stderr, "CAN %s: skipped line \"%s\": %s\n", m_name.c_str(),
-                             PrintableForLog(line).c_str(), reason.c_str());
+                             PrintableForLog(m_line).c_str(), reason.c_str());
             }
             if (m_down || !Fill())
                 return false;
@@ -50,8 +49,11 @@ public:
         Flush();
         if (m_down)
             return false;
-        std::string line = FormatFrameLine(frame) + "\n";
-        if (m_out.size() + line.size() > kMaxPendingOutput) {
+        const size_t pending = m_out.size();
+        AppendFrameLine(frame, m_out);
+        m_out += '\n';
+        if (m_out.size() > kMaxPendingOutput) {
+            m_out.resize(pending);
             if (!m_reportedFull) {
                 std::fprintf(stderr, "CAN %s: the peer takes no frames; frames are dropped\n", m_name.c_str());
                 m_reportedFull = true;
@@ -59,7 +61,6 @@ public:
             return false;
         }
         m_reportedFull = false;
-        m_out += line;
         Flush();
         return !m_down;
     }
@@ -142,6 +143,7 @@ private:
     int m_fd;
     std::string m_name;
     std::string m_in;
+    std::string m_line;  // the line being parsed, kept to reuse its buffer
     std::string m_out;
     bool m_down = false;
     bool m_discarding = false;

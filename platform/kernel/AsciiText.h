@@ -3,6 +3,7 @@
 // lines, bench commands, backend specs).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -31,7 +32,7 @@ inline int HexValue(char c)
 }
 
 // One or more hex digits and nothing else (at most eight, or the value overflows).
-inline bool ParseHex(const std::string& text, uint32_t& value)
+inline bool ParseHex(std::string_view text, uint32_t& value)
 {
     if (text.empty())
         return false;

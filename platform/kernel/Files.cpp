@@ -174,17 +174,15 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     bool ok = true;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            SetLastErrorFromErrno();
+        const HostTransfer chunk = ReadWhole(in, buffer, sizeof buffer);
+        if (chunk.error != 0) {
+            SetLastError(ErrorFromErrno(chunk.error));
             ok = false;
             break;
         }
-        if (n == 0)
+        if (chunk.done == 0)
             break;
-        if (!FullWrite(out, buffer, static_cast<DWORD>(n), nullptr)) {
+        if (!FullWrite(out, buffer, static_cast<DWORD>(chunk.done), nullptr)) {
             ok = false;
             break;
         }

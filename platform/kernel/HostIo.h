@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the kernel stand-ins: a whole read or write of a host file, through EINTR.
+// Internal to the platform: a whole read or write of a host file or socket, through EINTR.
 #include <cerrno>
 #include <cstddef>
 #include <unistd.h>

@@ -41,13 +41,10 @@ bool RectsIntersect(const RECT& a, const RECT& b)
 
 RECT IntersectRects(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.left >= r.right || r.top >= r.bottom)
-        return RECT{0, 0, 0, 0};
+    RECT r;
+    ::IntersectRect(&r, &a, &b);
     return r;
 }
-
-static bool IsEmptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 void SubtractRect(std::vector<RECT>& region, const RECT& cut)
 {
@@ -77,19 +74,10 @@ static void IntersectRegion(std::vector<RECT>& region, const RECT& with)
     std::vector<RECT> out;
     for (const RECT& r : region) {
         RECT i = IntersectRects(r, with);
-        if (!IsEmptyRect(i))
+        if (!IsRectEmpty(&i))
             out.push_back(i);
     }
     region.swap(out);
-}
-
-static RECT UnionRects(const RECT& a, const RECT& b)
-{
-    if (IsEmptyRect(a))
-        return b;
-    if (IsEmptyRect(b))
-        return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 static RECT Offset(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
@@ -159,7 +147,7 @@ std::vector<RECT> VisibleRegion(const WindowRecord* record, bool clientOnly)
         return region;
     RECT start = clientOnly ? ClientRectOnScreen(record) : WindowRectOnScreen(record);
     start = IntersectRects(start, RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
-    if (IsEmptyRect(start))
+    if (IsRectEmpty(&start))
         return region;
     region.push_back(start);
     for (const WindowRecord* node = record; node->parent; node = node->parent) {
@@ -185,9 +173,12 @@ void InvalidateClient(WindowRecord* record, const RECT* clientRect, bool erase)
     RECT client = ClientRectOnScreen(record);
     RECT whole{0, 0, client.right - client.left, client.bottom - client.top};
     RECT part = clientRect ? IntersectRects(*clientRect, whole) : whole;
-    if (IsEmptyRect(part))
+    if (IsRectEmpty(&part))
         return;
-    record->invalid = record->hasInvalid ? UnionRects(record->invalid, part) : part;
+    if (record->hasInvalid)
+        UnionRect(&record->invalid, &record->invalid, &part);
+    else
+        record->invalid = part;
     record->hasInvalid = true;
     record->erase = record->erase || erase;
     Ws().anyInvalid = true;
@@ -227,9 +218,12 @@ void ExposeScreenRect(const RECT& screenRect)
 {
     WindowSystem& ws = Ws();
     RECT exposed = IntersectRects(screenRect, RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
-    if (IsEmptyRect(exposed))
+    if (IsRectEmpty(&exposed))
         return;
-    ws.desktopInvalidRect = ws.desktopInvalid ? UnionRects(ws.desktopInvalidRect, exposed) : exposed;
+    if (ws.desktopInvalid)
+        UnionRect(&ws.desktopInvalidRect, &ws.desktopInvalidRect, &exposed);
+    else
+        ws.desktopInvalidRect = exposed;
     ws.desktopInvalid = true;
     ws.anyInvalid = true;
     InvalidateShownOver(ws.desktop.children, exposed);
@@ -261,21 +255,27 @@ static DrawTarget WindowAreaTarget(HWND window, bool clientOnly)
     return ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
 }
 
+// Paints the screen black over the region.
+static void BlackOut(const std::vector<RECT>& region)
+{
+    if (region.empty())
+        return;
+    FrameBuffer& screen = GetScreen();
+    for (const RECT& r : region) {
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                screen.at(x, y) = 0;
+    }
+    Ws().screenDirty.store(true, std::memory_order_relaxed);
+}
+
 static void PaintFrame(WindowRecord* record)
 {
     if (!BorderOf(record))
         return;
     std::vector<RECT> frame = VisibleRegion(record, false);
     SubtractRect(frame, ClientRectOnScreen(record));
-    if (frame.empty())
-        return;
-    FrameBuffer& screen = GetScreen();
-    for (const RECT& r : frame) {
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x)
-                screen.at(x, y) = 0;
-    }
-    Ws().screenDirty.store(true, std::memory_order_relaxed);
+    BlackOut(frame);
 }
 
 static void PaintDesktop()
@@ -289,14 +289,7 @@ static void PaintDesktop()
         if (top->style & WS_VISIBLE)
             SubtractRect(region, WindowRectOnScreen(top));
     }
-    FrameBuffer& screen = GetScreen();
-    for (const RECT& r : region) {
-        for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x)
-                screen.at(x, y) = 0;
-    }
-    if (!region.empty())
-        ws.screenDirty.store(true, std::memory_order_relaxed);
+    BlackOut(region);
 }
 
 static void PaintOne(HWND handle)

@@ -51,7 +51,6 @@ void PlaceInZOrder(WindowRecord* record, HWND insertAfter)
     size_t index = list.size();
     if (insertAfter == HWND_TOPMOST) {
         record->exStyle |= WS_EX_TOPMOST;
-        index = list.size();
     } else if (insertAfter == HWND_NOTOPMOST) {
         record->exStyle &= ~WS_EX_TOPMOST;
         index = firstTopmost;
@@ -65,10 +64,9 @@ void PlaceInZOrder(WindowRecord* record, HWND insertAfter)
         index = 0;
     } else {
         WindowRecord* after = LookupWindow(insertAfter);
-        size_t at = after ? IndexIn(list, after) : list.size();
-        index = at < list.size() ? at : list.size();  // just below that window
+        index = after ? IndexIn(list, after) : list.size();  // just below that window
     }
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), record);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), record);
 }
 
 WindowRecord* TopVisibleTopLevel(const WindowRecord* except)
@@ -117,8 +115,7 @@ void SetVisible(WindowRecord* record, bool visible)
 
 void SetGeometry(WindowRecord* record, const RECT& rect, bool redraw)
 {
-    if (rect.left == record->rect.left && rect.top == record->rect.top && rect.right == record->rect.right &&
-        rect.bottom == record->rect.bottom)
+    if (EqualRect(&rect, &record->rect))
         return;
     const bool sized = (rect.right - rect.left) != (record->rect.right - record->rect.left) ||
                        (rect.bottom - rect.top) != (record->rect.bottom - record->rect.top);
