@@ -43,25 +43,25 @@ FrameLineReader::FrameLineReader(std::string name, ReportSink report, Millisecon
 {
 }
 
-char* FrameLineReader::WritePointer()
+std::span<char> FrameLineReader::WriteSpace()
 {
     // Only the start of an unfinished line is ever left, so moving it to the front is cheap
     // and leaves room for a whole chunk.
     if (m_begin == m_end) {
         m_begin = m_end = 0;
-    } else if (WriteRoom() < kReadChunk) {
+    } else if (m_buffer.size() - m_end < kReadChunk) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
     }
-    return m_buffer.data() + m_end;
+    return std::span<char>(m_buffer.data() + m_end, m_buffer.size() - m_end);
 }
 
 size_t FrameLineReader::Append(const char* bytes, size_t count)
 {
-    char* to = WritePointer();
-    const size_t taken = count < WriteRoom() ? count : WriteRoom();
-    std::memcpy(to, bytes, taken);
+    const std::span<char> space = WriteSpace();
+    const size_t taken = count < space.size() ? count : space.size();
+    std::memcpy(space.data(), bytes, taken);
     Commit(taken);
     return taken;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,17 +46,17 @@ public:
     // go to standard error; without a clock the monotonic clock counts.
     explicit FrameLineReader(std::string name, ReportSink report = nullptr, MillisecondClock clock = nullptr);
 
-    // Where the next bytes from the peer go: WriteRoom() bytes, at least kReadChunk, at
-    // WritePointer(); then Commit(the count written).
-    char* WritePointer();
-    size_t WriteRoom() const { return m_buffer.size() - m_end; }
+    // Where the next bytes from the peer go, at least kReadChunk of them; then Commit(the count
+    // written there).
+    std::span<char> WriteSpace();
     void Commit(size_t count) { m_end += count; }
     // Copies as many bytes as there is room for; returns how many.
     size_t Append(const char* bytes, size_t count);
 
     // The next frame of a whole line; false when no whole line is left.
     bool Next(CanFrameRecord& frame);
-    // The peer closed: an unfinished last line is reported, and everything is dropped.
+    // The connection ended: an unfinished last line and the count of reports left out are
+    // reported, and everything is dropped.
     void EndOfStream();
     // Drops what was read (a new connection starts with a new line).
     void Clear();

@@ -96,7 +96,8 @@ private:
     bool Fill()
     {
         for (;;) {
-            ssize_t n = ::recv(m_fd, m_reader.WritePointer(), m_reader.WriteRoom(), MSG_DONTWAIT);
+            const std::span<char> space = m_reader.WriteSpace();
+            ssize_t n = ::recv(m_fd, space.data(), space.size(), MSG_DONTWAIT);
             if (n > 0) {
                 m_reader.Commit(static_cast<size_t>(n));
                 return true;
@@ -105,8 +106,6 @@ private:
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return false;
-            if (n == 0)
-                m_reader.EndOfStream();
             MarkDown(n == 0 ? "the peer closed the connection" : std::strerror(errno));
             return false;
         }
@@ -135,7 +134,7 @@ private:
         if (m_fd < 0)
             return;
         CloseSocket();
-        m_reader.Clear();
+        m_reader.EndOfStream();
         m_out.clear();
         m_reportedFull = false;
         m_downSinceMs = NowMs();
