@@ -101,8 +101,9 @@ void CMachineState::DecodeCanFrame()
     const BYTE message = static_cast<BYTE>(id);
     const BYTE* d = RxFrame.Data;
 
-    switch (group) {
-    case GROUP_VALUES:
+    // Most of the controller's frames are of group 0x17: tested first, so that one switch
+    // stands between the identifier and the copy.
+    if (group == GROUP_VALUES) {
         switch (message) {
         case 0x09:  // CAN_DISPLAY_FLAGS
             if (d[5] == 'Z')
@@ -306,8 +307,11 @@ void CMachineState::DecodeCanFrame()
         default:
             break;
         }
-        break;
+        PassFrameToBoomRecorder(RxFrame);
+        return;
+    }
 
+    switch (group) {
     case GROUP_CONTROLLER:
         switch (message) {
         case 0x03:  // CAN_MACHINE_CONFIG
