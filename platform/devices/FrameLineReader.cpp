@@ -75,9 +75,7 @@ bool FrameLineReader::Next(CanFrameRecord& frame)
         if (!feed) {
             if (waiting > kMaxLineLength) {
                 if (!m_discarding)
-                    Report(m_longLines,
-                           "skipped a line longer than " + std::to_string(kMaxLineLength) + " characters",
-                           kLongLineNoun);
+                    ReportLongLine();
                 m_discarding = true;
                 m_begin = m_end = 0;
             }
@@ -91,26 +89,27 @@ bool FrameLineReader::Next(CanFrameRecord& frame)
             m_discarding = false;  // the end of an overlong line
             continue;
         }
-        const std::string_view line(begin, length);
         if (length > kMaxLineLength) {
-            Report(m_longLines, "skipped a line longer than " + std::to_string(kMaxLineLength) + " characters",
-                   kLongLineNoun);
+            ReportLongLine();
             continue;
         }
+        const std::string_view line(begin, length);
         const char* reason = nullptr;
         if (ParseFrameLine(line, frame, &reason))
             return true;
-        Report(m_badLines, "skipped line \"" + PrintableForLog(std::string(line)) + "\": " + reason, kBadLineNoun);
+        uint64_t leftOut = 0;
+        if (m_badLines.Admit(Now(), leftOut))
+            Emit("skipped line \"" + PrintableForLog(std::string(line)) + "\": " + reason, leftOut, kBadLineNoun);
     }
 }
 
 void FrameLineReader::EndOfStream()
 {
-    if (m_end > m_begin && !m_discarding)
-        Report(m_badLines,
-               "skipped an unfinished last line \"" +
-                   PrintableForLog(std::string(m_buffer.data() + m_begin, m_end - m_begin)) + "\"",
-               kBadLineNoun);
+    uint64_t leftOut = 0;
+    if (m_end > m_begin && !m_discarding && m_badLines.Admit(Now(), leftOut))
+        Emit("skipped an unfinished last line \"" +
+                 PrintableForLog(std::string(m_buffer.data() + m_begin, m_end - m_begin)) + "\"",
+             leftOut, kBadLineNoun);
     Clear();
     ReportCountsDue(true);  // nothing more comes on this connection to carry them
 }
@@ -121,15 +120,12 @@ void FrameLineReader::Clear()
     m_discarding = false;
 }
 
-void FrameLineReader::Report(RepeatLimiter& limiter, const std::string& text, const char* leftOutNoun)
+// The text is made only for a report that goes out: a flood costs a clock reading a line.
+void FrameLineReader::ReportLongLine()
 {
     uint64_t leftOut = 0;
-    if (!limiter.Admit(Now(), leftOut))
-        return;
-    std::string line = "CAN " + m_name + ": " + text;
-    if (leftOut > 0)
-        line += "; " + std::to_string(leftOut) + " more " + leftOutNoun + " not shown";
-    Emit(line);
+    if (m_longLines.Admit(Now(), leftOut))
+        Emit("skipped a line longer than " + std::to_string(kMaxLineLength) + " characters", leftOut, kLongLineNoun);
 }
 
 void FrameLineReader::ReportCountsDue(bool beforeTheInterval)
@@ -138,11 +134,14 @@ void FrameLineReader::ReportCountsDue(bool beforeTheInterval)
     const std::pair<RepeatLimiter*, const char*> kinds[] = {{&m_badLines, kBadLineNoun}, {&m_longLines, kLongLineNoun}};
     for (const auto& [limiter, noun] : kinds)
         if (const uint64_t count = limiter->TakeDueCount(now, beforeTheInterval))
-            Emit("CAN " + m_name + ": " + std::to_string(count) + " more " + noun + " not shown");
+            Emit(std::to_string(count) + " more " + noun + " not shown", 0, noun);
 }
 
-void FrameLineReader::Emit(const std::string& line)
+void FrameLineReader::Emit(const std::string& text, uint64_t leftOut, const char* leftOutNoun)
 {
+    std::string line = "CAN " + m_name + ": " + text;
+    if (leftOut > 0)
+        line += "; " + std::to_string(leftOut) + " more " + leftOutNoun + " not shown";
     if (m_report)
         m_report(line);
     else

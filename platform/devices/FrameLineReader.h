@@ -62,9 +62,10 @@ public:
     void Clear();
 
 private:
-    void Report(RepeatLimiter& limiter, const std::string& text, const char* leftOutNoun);
+    void ReportLongLine();
     void ReportCountsDue(bool beforeTheInterval = false);
-    void Emit(const std::string& line);
+    // One line "CAN name: text", with the count of the reports left out before it.
+    void Emit(const std::string& text, uint64_t leftOut, const char* leftOutNoun);
     uint64_t Now() const;
 
     std::string m_name;
