@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 #include "machine/LittleEndian.h"
@@ -185,16 +187,45 @@ TEST_F(InclinometerPages, ShortFileIsWrittenWholeFromMemory)
     EXPECT_EQ(Field(image, 0, 6), 0u);
 }
 
+// Root reads any file: this thread gives up the override of file permissions for a while.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_active = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutFileOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (m_active)
+            syscall(SYS_capset, &header, m_saved);
+    }
+    bool Active() const { return m_active || geteuid() != 0; }
+
+private:
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_active = false;
+};
+
 TEST_F(InclinometerPages, WholeFileThatCannotBeReadIsNotOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     const auto original = RingOf(42);
     WriteFile(original);
-    fs::permissions(FilePath(), fs::perms::none);
-    MakeAlarm();
-    EXPECT_FALSE(alarm->OnEnterPage());
-    AlarmKey(KEYCODE_F1);
+    {
+        // Neither the entry nor the key may empty or replace a file they cannot read.
+        fs::permissions(FilePath(), fs::perms::none);
+        WithoutFileOverride unprivileged;
+        if (!unprivileged.Active())
+            GTEST_SKIP() << "the permission override could not be given up";
+        MakeAlarm();
+        EXPECT_FALSE(alarm->OnEnterPage());
+        AlarmKey(KEYCODE_F1);
+    }
     EXPECT_EQ(theMachineState.OperatorCommandFlags.load(), 0x20) << "the choice still goes to the controller";
     EXPECT_EQ(theMachineState.RequestedPage.load(), 3);
     fs::permissions(FilePath(), fs::perms::owner_all);
