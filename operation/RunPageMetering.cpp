@@ -76,6 +76,8 @@ void CRunPageDlg::MeteringDisplayStart()
 void CRunPageDlg::ToggleMetering()
 {
     KillTimer(RUN_TIMER_METERING);
+    // A meter resumed at start-up and stopped before its fields appeared must not show them.
+    KillTimer(RUN_TIMER_METERING_START);
     if (theMachineState.MeteringState.load() != METERING_RUNNING) {
         MeteringJustStarted = 1;
         const BYTE state = METERING_RUNNING;

@@ -151,6 +151,25 @@ TEST_F(MeteringAfterRestart, ResumesFromTheFileWithTheFieldsHiddenUntilTimer17)
     EXPECT_EQ(page->m_keys[3].m_strText, CString(L"停止\n计量"));
 }
 
+TEST_F(MeteringAfterRestart, StoppedBeforeItsFieldsAppearedTheyStayHidden)
+{
+    Key(KEYCODE_F4);
+    EXPECT_EQ(theMachineState.MeteringState.load(), 1);
+    EXPECT_FALSE(page->KillTimer(RUN_TIMER_METERING_START)) << "timer 17 would show the fields again";
+    EXPECT_FALSE(page->KillTimer(RUN_TIMER_METERING));
+    EXPECT_FALSE(Visible(1043));
+    EXPECT_FALSE(Visible(1044));
+}
+
+TEST_F(MeteringAfterRestart, TimersOfAStartedMeter)
+{
+    EXPECT_TRUE(page->KillTimer(RUN_TIMER_METERING_START)) << "set by the start-up";
+    page->SetTimer(RUN_TIMER_METERING_START, RUN_TIMER_METERING_START_MS);
+    page->SendMessage(WM_TIMER, RUN_TIMER_METERING_START, 0);
+    EXPECT_FALSE(page->KillTimer(RUN_TIMER_METERING_START)) << "once";
+    EXPECT_TRUE(page->KillTimer(RUN_TIMER_METERING));
+}
+
 class MeteringShortFile : public MeteringAfterRestart {
 protected:
     void BeforePage() override
