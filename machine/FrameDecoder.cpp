@@ -296,14 +296,12 @@ void CMachineState::DecodeCanFrame()
             break;
         case 0xA1:  // CAN_G13_HOLD_STATUS
             Copy<5>(&RxData[13][8], d);
-            TakeHoldStatusStamps(d);
-            break;
+            return FinishHoldStatusFrame(d);
         case 0xA2:
         case 0xA3:
         case 0xA4:  // CAN_G13_HOLD_COUNTS
             Copy<8>(&RxData[13][16 + 8 * (message - 0xA2)], d);
-            TakeBoomDoneDates();
-            break;
+            return FinishHoldCountsFrame();
         default:
             break;
         }
@@ -366,16 +364,34 @@ void CMachineState::DecodeCanFrame()
         break;
 
     case GROUP_TEST:
-        // The commissioning rows run after the recorder has had the frame.
-        PassFrameToBoomRecorder(RxFrame);
-        TakeTestValues(message, d);
-        return;
+        return FinishTestFrame(message, d);
 
     default:
         break;
     }
 
     PassFrameToBoomRecorder(RxFrame);
+}
+
+// The frames that do more than copy bytes finish out of the copy path, which then needs no
+// registers saved and only jumps on to the recorder.
+[[gnu::noinline]] void CMachineState::FinishHoldStatusFrame(const BYTE* d)
+{
+    TakeHoldStatusStamps(d);
+    PassFrameToBoomRecorder(RxFrame);
+}
+
+[[gnu::noinline]] void CMachineState::FinishHoldCountsFrame()
+{
+    TakeBoomDoneDates();
+    PassFrameToBoomRecorder(RxFrame);
+}
+
+// The commissioning rows run after the recorder has had the frame.
+[[gnu::noinline]] void CMachineState::FinishTestFrame(BYTE message, const BYTE* d)
+{
+    PassFrameToBoomRecorder(RxFrame);
+    TakeTestValues(message, d);
 }
 
 // Pressure-hold status: the main cylinder's two stamps and the boom slots' start dates.
