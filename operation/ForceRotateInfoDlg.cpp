@@ -4,7 +4,7 @@
 #include "operation/RecordPages.h"
 
 namespace {
-const StartRecordTable kRotateTable{
+constexpr StartRecordTable kRotateTable{
     "forced-rotation records page",
     L"select count(*) from tblQzRotateINFO where (rotate_no <= 10 and rotate_no > 0);",
     L"select * from tblQzRotateINFO where (rotate_no <= ? and rotate_no > 0) order by rotate_no desc;",

@@ -3,7 +3,7 @@
 #include "operation/RecordPages.h"
 
 namespace {
-const StartRecordTable kHighPressTable{
+constexpr StartRecordTable kHighPressTable{
     "high-pressure records page",
     L"select count(*) from tblHPRESSINFO where (press_no <= 10 and press_no > 0);",
     L"select * from tblHPRESSINFO where (press_no <= ? and press_no > 0) order by press_no desc;",
