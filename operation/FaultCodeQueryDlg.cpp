@@ -96,8 +96,6 @@ void CFaultCodeQueryDlg::OnEnterPage()
 {
     m_bWaiting = 0;
     FaultQueryFound = 0;
-    DrawLine(0, LABEL_WHITE, LABEL_BLACK);
-    DrawLine(2, LABEL_WHITE, LABEL_BLACK);
     DrawLine(1, LABEL_BLACK, LABEL_BLACK);
     DrawLine(3, LABEL_BLACK, LABEL_BLACK);
 }
