@@ -21,7 +21,10 @@
 #include "operation/OverloadMenuDlg.h"
 #include "operation/OverloadRealtimeDlg.h"
 #include "operation/RealTimeInfoDlg.h"
+#include "operation/InclAlarmDlg.h"
+#include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
+#include "operation/SwitchPopupDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -41,6 +44,7 @@ public:
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
     CDeviceInfoDlg m_DeviceInfoDlg;
+    CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
@@ -59,6 +63,8 @@ public:
     COperationInfoDlg m_OperationInfoDlg;
     CForceRotateInfoDlg m_ForceRotateInfoDlg;
     CRealTimeInfoDlg m_RealTimeInfoDlg;
+    CInclAlarmDlg m_InclAlarmDlg;
+    CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };
 
 extern CPumpApp theApp;
