@@ -185,6 +185,15 @@ TEST_F(RecordsE2e, RecordsMenuOpensTheForcedRotationStarts)
     EXPECT_TRUE(WaitForText(20590, "")) << TextOf(20590);
 }
 
+TEST_F(RecordsE2e, RecordsMenuOpensTheInclinometerRecords)
+{
+    Request(56);
+    Key("F4");  // from the first item back round to the last
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(11)) << pump.Stderr();
+    EXPECT_TRUE(WaitForRequestedPage(11));
+}
+
 TEST_F(RecordsE2e, OverloadPagesLeadToEachOther)
 {
     Request(50);
