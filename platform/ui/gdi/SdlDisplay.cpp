@@ -2,9 +2,7 @@
 // keys (the "sdl" key backend reads them); closing the window ends the program.
 #include <SDL.h>
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include "platform/Devices.h"
 #include "platform/Gdi.h"
 #include "platform/Kernel.h"
@@ -185,16 +183,6 @@ private:
     int m_clickedKey = -1;
 };
 
-class SharedStateKeys : public KeyBackend {
-public:
-    bool ReadState(uint32_t& state) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        state = GetSharedKeyState();
-        return true;
-    }
-};
-
 bool PushEvent(SDL_Event& event)
 {
     std::lock_guard<std::mutex> lock(g_openMutex);
@@ -215,8 +203,10 @@ void RegisterSdlKeyBackend()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterKeyBackend("sdl", [](const std::string&, std::string*) -> std::unique_ptr<KeyBackend> {
-            return std::make_unique<SharedStateKeys>();
+        // The window's keys set the shared key state; the bench's reader of it queues every
+        // change, so a press and its release handled in one poll of the window both arrive.
+        RegisterKeyBackend("sdl", [](const std::string&, std::string* error) -> std::unique_ptr<KeyBackend> {
+            return OpenKeyBackend("bench", error);
         });
     });
 }
