@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +290,63 @@ TEST_F(BenchMisuse, SeventeenthClientIsRefusedAndTheProgramStaysResponsive)
     BenchClient again;
     EXPECT_TRUE(WaitUntil(
         [&] { return again.Connect(pump.BenchPath()) && again.Command("page", 2000) == "ok 0"; }, kTimeoutMs, 50));
+}
+
+// The CPU time the process used so far, in clock ticks.
+long CpuTicks(pid_t pid)
+{
+    const std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
+
+// At the descriptor limit the waiting connections cannot be taken: the bench says so once, does
+// not spin, and takes them once descriptors are free again.
+TEST_F(BenchMisuse, AcceptAtTheDescriptorLimitBacksOffWithoutFloodingTheLog)
+{
+    // Once the start is done (the CAN link is up and the texts are loaded), nothing else opens
+    // files while the display waits for the controller.
+    ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pump.pid()) + "/fd"))
+        ++open;
+    rlimit before {};
+    ASSERT_EQ(::prlimit(pump.pid(), RLIMIT_NOFILE, nullptr, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = open;  // not one more
+    ASSERT_EQ(::prlimit(pump.pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+
+    std::vector<std::unique_ptr<BenchClient>> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.push_back(std::make_unique<BenchClient>());
+        ASSERT_TRUE(waiting.back()->Connect(pump.BenchPath()));  // queued by the kernel
+    }
+    const long ticksBefore = CpuTicks(pump.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long ticks = CpuTicks(pump.pid()) - ticksBefore;
+    EXPECT_LT(ticks, sysconf(_SC_CLK_TCK) / 2) << "the accept loop spins";
+    EXPECT_EQ(pump.Bench("page"), "ok 0");  // the connection it has still works
+
+    ASSERT_EQ(::prlimit(pump.pid(), RLIMIT_NOFILE, &before, nullptr), 0);
+    for (auto& client : waiting)
+        EXPECT_EQ(client->Command("page"), "ok 0");
+    const std::string text = pump.Stderr();
+    size_t reports = 0;
+    for (size_t at = text.find("bench: accept"); at != std::string::npos; at = text.find("bench: accept", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << text;
 }
 
 // Readers that go away end nothing: standard error into a closed pipe, and a CAN log on a FIFO
