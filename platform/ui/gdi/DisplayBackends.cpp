@@ -31,6 +31,17 @@ const char* kHeadlessHint =
     "to see and drive it, start it with --bench PATH and send \"shot FILE.png\" (a picture of the screen) "
     "and \"key F1\" ... \"key F6\" (held until \"key none\") to that socket";
 
+// The display a window would open on, for messages.
+std::string DisplayName()
+{
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return std::string(name) + "=" + value;
+    }
+    return "no display";
+}
+
 }  // namespace
 
 bool GraphicalDisplayAvailable()
@@ -69,7 +80,7 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std:
         }
         auto backend = OpenSdlDisplay(&reason);
         if (!backend && error)
-            *error = "sdl display: " + reason;
+            *error = "sdl display: no window on " + DisplayName() + ": " + reason + "; --display headless runs without one";
         return backend;
     }
     if (spec.rfind("fbdev:", 0) == 0) {
@@ -87,7 +98,8 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std:
         auto backend = OpenSdlDisplay(&reason);
         if (backend)
             return backend;
-        std::fprintf(stderr, "display: no window (%s); running headless; %s\n", reason.c_str(), kHeadlessHint);
+        std::fprintf(stderr, "display: no window on %s (%s); running headless; %s\n", DisplayName().c_str(),
+                     reason.c_str(), kHeadlessHint);
         return std::make_unique<HeadlessDisplay>();
     }
     if (error)

@@ -2,6 +2,9 @@
 // keys (the "sdl" key backend reads them); closing the window ends the program.
 #include <SDL.h>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <mutex>
 #include "platform/Devices.h"
 #include "platform/Gdi.h"
@@ -94,6 +97,18 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = SDL_GetError();
+            return false;
+        }
+        // Where the named display does not answer, SDL falls back to a driver that shows
+        // nothing on it (offscreen, or the console's); only a window system, or the driver
+        // named by hand, is a window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* named = std::getenv("SDL_VIDEODRIVER");
+        const bool windowSystem = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+        if (!driver || (!windowSystem && !(named && std::strcmp(named, driver) == 0))) {
+            *error = std::string("the window system does not answer (SDL found only its \"") +
+                     (driver ? driver : "none") + "\" video driver)";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
         m_window = SDL_CreateWindow("pump", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,

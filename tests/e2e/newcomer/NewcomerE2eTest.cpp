@@ -144,6 +144,14 @@ TEST(DisplayChoice, SdlWithoutAGraphicalDisplayEndsWithTwoAndSaysWhy)
     EXPECT_EQ(run.status, std::optional<int>(2)) << run.err;
     EXPECT_NE(run.err.find("DISPLAY"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--display headless"), std::string::npos) << run.err;
+
+    // A display that is named but does not answer: the same.
+    setenv("DISPLAY", ":9876", 1);
+    const Finished unreachable = RunToEnd(dir, {PUMP_BINARY, "--root", dir.Join("root"), "--can",
+                                                "unix:" + dir.Join("can.sock"), "--display", "sdl"});
+    unsetenv("DISPLAY");
+    EXPECT_EQ(unreachable.status, std::optional<int>(2)) << unreachable.err;
+    EXPECT_NE(unreachable.err.find("no window on DISPLAY=:9876"), std::string::npos) << unreachable.err;
 }
 
 // Without --display and without a graphical display: headless, one line that says so and how
