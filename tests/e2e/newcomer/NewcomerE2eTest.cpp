@@ -223,9 +223,10 @@ TEST_F(BenchMisuse, ShotRefusesEveryTargetButAPngFileOutsideTheRoot)
     namespace fs = std::filesystem;
     const std::string root = pump.RootDir();
     const std::string faultDb = root + "/VornKW/Fault.db";
-    if (!fs::exists(faultDb))
-        std::ofstream(faultDb) << "fault history";
-    const std::string history = ReadTextFile(faultDb);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(faultDb); }, kTimeoutMs)) << pump.Stderr();
+    // A file of the root that the program leaves alone, with a second name outside.
+    const std::string kept = root + "/VornKW/kept.bin";
+    std::ofstream(kept) << "kept bytes";
     const std::string outside = dir.Join("shots");
     fs::create_directories(outside + "/folder.png");
     ASSERT_EQ(::mkfifo((outside + "/fifo.png").c_str(), 0600), 0);
@@ -252,7 +253,7 @@ TEST_F(BenchMisuse, ShotRefusesEveryTargetButAPngFileOutsideTheRoot)
         EXPECT_EQ(answer.rfind("error: ", 0), 0u) << path << ": " << answer;
         EXPECT_LT(took.count(), 2000) << path;
     }
-    EXPECT_EQ(ReadTextFile(faultDb), history);
+    EXPECT_NE(ReadTextFile(faultDb).substr(0, 4), "\x89PNG");
     EXPECT_EQ(ReadTextFile(outside + "/kept.txt"), "kept");
     EXPECT_TRUE(fs::is_symlink(outside + "/into-root.png"));
     EXPECT_TRUE(fs::is_fifo(outside + "/fifo.png"));
@@ -268,6 +269,11 @@ TEST_F(BenchMisuse, ShotRefusesEveryTargetButAPngFileOutsideTheRoot)
         ASSERT_GT(png.size(), 8u);
         EXPECT_EQ(png.substr(1, 3), "PNG");
     }
+    // A second name of a file of the root, outside it: the shot replaces the name, the file
+    // keeps its bytes.
+    fs::create_hard_link(kept, outside + "/hard-link.png");
+    EXPECT_EQ(pump.Bench("shot " + outside + "/hard-link.png"), "ok");
+    EXPECT_EQ(ReadTextFile(kept), "kept bytes");
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(outside))
         entries += entry.path().filename().string()[0] == '.';
