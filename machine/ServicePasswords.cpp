@@ -14,9 +14,9 @@ namespace {
 
 const wchar_t kPasswordFile[] = L"\\VornZN\\ServicePasswords.ini";
 
-// Argon2id at about 0.1 s a check on the panel's class of processor: eight digits are only
-// 10^8 candidates, so each one must cost that much.
-constexpr unsigned long long kHashPasses = 3;
+// Argon2id at about 0.1 s a check (5 passes over 32 MiB, measured on one x86-64 core):
+// eight digits are only 10^8 candidates, so each one must cost that much.
+constexpr unsigned long long kHashPasses = 5;
 constexpr size_t kHashMemory = 32u << 20;
 // A file's hash may name other costs; beyond these it is no entry of ours (a check must not
 // take the user-interface thread for minutes or gigabytes).
@@ -31,10 +31,10 @@ struct Default {
 };
 // The shipped defaults, as the settings file holds them.
 constexpr Default kDefaults[SERVICE_PASSWORD_COUNT] = {
-    {"Wizard", "$argon2id$v=19$m=32768,t=3,p=1$SBn047rsY4RemDtQNbUbEA$HPBooTvNOtuDgWa7r020U5WzycF4ly0GkDWWUutAmWs"},
-    {"Menu", "$argon2id$v=19$m=32768,t=3,p=1$vMJRc4TRAQf+srARq/iFDg$xlaq5gkCnyu61ps/jWocrmMYLZWyPPX+4kdNV7tfRQ0"},
-    {"FaultHistory", "$argon2id$v=19$m=32768,t=3,p=1$QmHhbXC/xNf7CC1vBwAu5Q$znwhc6K56sq1OeN7qR/0sJPosJRyfwu/tkVeKu2/wVI"},
-    {"Maintenance", "$argon2id$v=19$m=32768,t=3,p=1$OjZ1f1yF5MFR8wyfWykPSw$qqImiqRJSzA4M1t4MsMFDLE/SXeB6a980aLlLmwS2l0"},
+    {"Wizard", "$argon2id$v=19$m=32768,t=5,p=1$VLFVb0k8c0VYVXYtEH5xdg$4FaSHt85I31RM4C95oj+Ny3PZ2v+v0R80v3Vc2HhFec"},
+    {"Menu", "$argon2id$v=19$m=32768,t=5,p=1$7KkMGQe8bYAK5W3KnRzOAg$gNmFWABAi+f92I9HsAtsFAiKd0qcEEPF3mOnrnRyctU"},
+    {"FaultHistory", "$argon2id$v=19$m=32768,t=5,p=1$CE+CzeHTWq3GXrx+wsAwTQ$LPkPox206ftW5EGQ4A+GUqeVkSjShL/lvdjFHO10g7s"},
+    {"Maintenance", "$argon2id$v=19$m=32768,t=5,p=1$OKCFp81HdYPCWTJZ91ETCA$puT7UJD6rlqe7FaxiCEMXUZCjl4Qwek4NnXK0mP0o1s"},
 };
 
 // The lines of the shipped file of the older form that described it.
