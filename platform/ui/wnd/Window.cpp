@@ -48,6 +48,9 @@ RECT IntersectRects(const RECT& a, const RECT& b)
 
 void SubtractRect(std::vector<RECT>& region, const RECT& cut)
 {
+    // Most cuts (the siblings beside a window) miss the region: nothing to build then.
+    if (std::none_of(region.begin(), region.end(), [&](const RECT& r) { return RectsIntersect(r, cut); }))
+        return;
     std::vector<RECT> out;
     out.reserve(region.size() + 4);
     for (const RECT& r : region) {
