@@ -183,7 +183,8 @@ public:
     {
         std::string files;
         for (const auto& f : m_fonts)
-            files += (files.empty() ? "" : ", ") + f->file();
+            if (files.find(f->file()) == std::string::npos)
+                files += (files.empty() ? "" : ", ") + f->file();
         return files;
     }
 

@@ -14,15 +14,17 @@ void FillRow(uint32_t* __restrict out, int count, uint32_t pixel)
         out[i] = pixel;
 }
 
-// over * alpha + below * (255 - alpha), divided by 255 and rounded, on red and blue at once (two
-// 16-bit lanes of one word: no lane exceeds 255 * 255 + 127 + 254) and on green alone; alpha 0
-// leaves the pixel as it was.
+// over * alpha + below * (255 - alpha), divided by 255 and rounded: below * 255 + (over - below)
+// * alpha + 127 (exact modulo 2^32, and no lane's true value exceeds 255 * 255 + 127 + 254), on
+// red and blue at once in two 16-bit lanes of one word and on green alone; alpha 0 leaves the
+// pixel as it was.
 inline uint32_t Mix(uint32_t below, uint32_t over, uint32_t a)
 {
-    uint32_t rb = (over & 0xFF00FF) * a + (below & 0xFF00FF) * (255 - a) + 0x7F007F;
+    const uint32_t redBlue = below & 0xFF00FF, green = below & 0xFF00;
+    uint32_t rb = (redBlue << 8) - redBlue + ((over & 0xFF00FF) - redBlue) * a + 0x7F007F;
     rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-    uint32_t g = ((over >> 8) & 0xFF) * a + ((below >> 8) & 0xFF) * (255 - a) + 127;
-    g = ((g + (g >> 8)) >> 8) << 8;
+    uint32_t g = (green << 8) - green + ((over & 0xFF00) - green) * a + 0x7F00;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
     return a != 0 ? (rb | g) : below;
 }
 
