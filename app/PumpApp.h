@@ -9,6 +9,12 @@
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
 #include "operation/RunPageDlg.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -24,8 +30,18 @@ public:
     // 2. the run page
     CRunPageDlg m_RunPageDlg;
 
+    // 3. the parameter pages
+    CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CPumpingParamDlg m_PumpingParamDlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CPasswordDlg m_PasswordDlg{m_RunPageDlg};
+    CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
+    CParamMenuDlg m_ParamMenuDlg;
+
+    // 6. the boom damping, page 44, language and second valve current pages
+    CParamPage44Dlg m_ParamPage44Dlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
