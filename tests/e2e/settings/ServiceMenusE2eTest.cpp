@@ -268,7 +268,8 @@ TEST_F(ServiceMenusE2e, Page44WaitsForItsThresholdEditsClampedAndRestores)
         CanFrameRecord f;
         if (!peer.ReadFrame(f, 50))
             continue;
-        valueFrame = valueFrame || IsGroup3ValueFrame(f);
+        // frames the display sent before it took the key may still be on their way
+        valueFrame = valueFrame || (firstSet != Clock::time_point{} && IsGroup3ValueFrame(f));
         if (FrameId(f) != testsupport::frames::CAN_PARAM_STATUS)
             continue;
         const bool bit0 = f.data[1] & 0x01;
