@@ -69,7 +69,10 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(PASSWORD_PAGE, theApp.m_PasswordDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SYS_FUNC_MENU_PAGE, theApp.m_SysFuncMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_MENU_PAGE, theApp.m_ParamMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_44, theApp.m_ParamPage44Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
+        pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
         return pages;
     }();
     return table;

@@ -8,7 +8,10 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/InclAlarmDlg.h"
+#include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
+#include "operation/SwitchPopupDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPage44Dlg.h"
@@ -39,12 +42,17 @@ public:
     CPasswordDlg m_PasswordDlg{m_RunPageDlg};
     CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
     CParamMenuDlg m_ParamMenuDlg;
+    CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 6. the boom damping, page 44, language and second valve current pages
     CParamPage44Dlg m_ParamPage44Dlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
+
+    // 9. the record pages
+    CInclAlarmDlg m_InclAlarmDlg;
+    CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };
 
 extern CPumpApp theApp;
