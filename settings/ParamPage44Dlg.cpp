@@ -163,8 +163,6 @@ void CParamPage44Dlg::RefreshWhileWaiting()
 
 void CParamPage44Dlg::BeforeTurningEditable() { RefreshGroupValues(); }
 
-void CParamPage44Dlg::RefreshWhileEditable() { CParamPageDlg::RefreshWhileEditable(); }
-
 void CParamPage44Dlg::OnMediumTimer()
 {
     const BYTE strokes = theMachineState.RxData[0][23];

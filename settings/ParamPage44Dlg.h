@@ -26,7 +26,6 @@ public:
 
 protected:
     void RefreshWhileWaiting() override;
-    void RefreshWhileEditable() override;
     void BeforeTurningEditable() override;
     void OnMediumTimer() override;
     int NextRow(int row) const override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include "machine/LittleEndian.h"
 #include "machine/ParamBlockStore.h"
 
