@@ -1,9 +1,14 @@
 // Pages 24 and 25: the cursor and its wraps over grey rows, the rows greyed by the language and
 // by the remote-control type (and the cursor leaving a row that turns grey), and what F6 opens.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 #include "machine/ServicePasswords.h"
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/SQLiteMutex.h"
+#include "platform/Kernel.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPageModel.h"
 #include "settings/SysFuncMenuDlg.h"
@@ -135,6 +140,33 @@ TEST_F(MenuPages, ActiveFaultsRowShowsListPageOneEvenWithoutTheDatabase)
     activeFaults.m_nPage = 4;
     sysMenu.CursorRow = 4;
     Key(sysMenu, KEYCODE_F6);
+    EXPECT_EQ(activeFaults.m_nPage, 1);
+    EXPECT_EQ(theMachineState.RequestedPage, 18);
+}
+
+TEST_F(MenuPages, ABusyFaultDatabaseCostsTheKeyAtMostItsShortWait)
+{
+    ASSERT_TRUE(CreateSQLiteMutex());
+    activeFaults.m_nFaultCount = 3;  // the list of an earlier load
+    std::atomic<bool> held{false}, release{false};
+    std::thread logger([&] {
+        WaitForSingleObject(SQLiteMutex, INFINITE);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ReleaseMutex(SQLiteMutex);
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    activeFaults.m_nPage = 2;
+    sysMenu.CursorRow = 4;
+    const auto start = std::chrono::steady_clock::now();
+    Key(sysMenu, KEYCODE_F6);
+    const auto took = std::chrono::steady_clock::now() - start;
+    release = true;
+    logger.join();
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_EQ(activeFaults.m_nFaultCount, 3) << "the list keeps what it held";
     EXPECT_EQ(activeFaults.m_nPage, 1);
     EXPECT_EQ(theMachineState.RequestedPage, 18);
 }
