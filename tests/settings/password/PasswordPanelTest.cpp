@@ -112,6 +112,18 @@ TEST_F(PasswordPanel, WrongNumberStaysToBeCorrectedAndTheRightOneOpensTheTarget)
     EXPECT_EQ(Status(), CString(L"wrong"));
 }
 
+TEST_F(PasswordPanel, APasswordWithLeadingZerosIsEnteredWithThem)
+{
+    const std::string entry = ServicePasswordEntry("00001234");
+    ASSERT_FALSE(entry.empty());
+    std::ofstream(DeviceFile("VornZN/ServicePasswords.ini")) << "Menu=" << entry << "\n";
+    BeginServicePasswordEntry(ServicePassword::Menu, 25, 24, 0);
+    Press(KEYCODE_F6);
+    Enter("00001234");
+    Press(KEYCODE_F6);
+    EXPECT_EQ(theMachineState.RequestedPage, 25);
+}
+
 TEST_F(PasswordPanel, F1ReturnsAndForgetsTheDigits)
 {
     BeginServicePasswordEntry(ServicePassword::FaultHistory, 48, 24, 0);
