@@ -192,5 +192,9 @@ protected:
 private:
     void ShowPicture(int id, bool show);
     void ConfigureGauges();
+    // Field 10: one step of the alarm line, then its code drawn.
     void UpdateAlarmField(COLORREF backColor);
+    // Field 10 drawn again at the code it shows (a first step when it shows none).
+    void RedrawAlarmField(COLORREF backColor);
+    void ShowAlarmCode(int code, COLORREF backColor);
 };
