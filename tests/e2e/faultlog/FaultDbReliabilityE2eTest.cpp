@@ -41,7 +41,10 @@ public:
         if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) {
             sqlite3_close(m_db);
             m_db = nullptr;
+            return;
         }
+        // A read waits while the display commits.
+        sqlite3_busy_timeout(m_db, 5000);
     }
     ~OtherConnection()
     {
@@ -135,6 +138,9 @@ protected:
 void ExpectConsistent(OtherConnection& db, const std::string& when)
 {
     SCOPED_TRACE(when);
+    // One read transaction: the display, if it runs, cannot commit between the queries.
+    ASSERT_TRUE(db.Exec("begin;"));
+    ASSERT_EQ(db.Rows("select count(*) > 0 from sqlite_master;"), std::vector<std::string>{"1"});
     const std::vector<std::string> header = db.Rows("select start_time, end_time from tblFAULT where seq_no = 0;");
     ASSERT_EQ(header.size(), 1u);
     const std::vector<std::string> rows =
@@ -146,6 +152,7 @@ void ExpectConsistent(OtherConnection& db, const std::string& when)
                       "having count(*) > 1;"),
               std::vector<std::string>{})
         << "a code open twice";
+    db.Exec("commit;");
 }
 
 TEST_F(FaultDbE2e, ADatabaseLockedByAnotherProcessDoesNotStopTheDisplayAnswering)
@@ -191,17 +198,18 @@ TEST_F(FaultDbE2e, ADatabaseLockedByAnotherProcessDoesNotStopTheDisplayAnswering
     EXPECT_TRUE(pump->WaitForExit(3000).has_value()) << pump->Stderr();
 }
 
-// Kills the program while it writes fault events: the first time at the moment a transaction is
-// open (its journal exists), later at growing delays after it, between one event and the next.
-// After each restart the rows and the header agree and every event written before is still
-// there; no code is ever open twice.
+// Kills the program while it writes fault events: once while a transaction is open (its
+// journal exists), then just after the first and after the third write was committed (the
+// journal went again), the moment an event's row may stand without its header. After each
+// restart the rows and the header agree and every event written before is still there; no code
+// is ever open twice.
 TEST_F(FaultDbE2e, AKillAtAnyMomentOfAFaultWriteLosesNoRow)
 {
     const std::string journal = DbFile() + "-journal";
-    const int delaysUs[] = {0, 500, 3000};
+    const int commitsBeforeKill[] = {0, 1, 3};  // 0: while the first write is open
     std::set<std::string> written;  // slot|code|start of every event seen in the database
-    for (size_t round = 0; round <= std::size(delaysUs); ++round) {
-        const bool last = round == std::size(delaysUs);
+    for (size_t round = 0; round <= std::size(commitsBeforeKill); ++round) {
+        const bool last = round == std::size(commitsBeforeKill);
         SCOPED_TRACE("round " + std::to_string(round));
         // A clock of its own each round, so that each round's events are told apart.
         char clock[40];
@@ -213,16 +221,22 @@ TEST_F(FaultDbE2e, AKillAtAnyMomentOfAFaultWriteLosesNoRow)
 
         OtherConnection db(DbFile());
         if (!last) {
-            // All 32 codes of bytes 0-3 begin: 32 events in one tick. Kill as soon as the journal
-            // shows a write, plus the round's delay.
+            // All 32 codes of bytes 0-3 begin: 32 events in one tick.
             ASSERT_TRUE(peer.SendLine(kAllFaults));
             bool killed = false;
+            bool open = false;
+            int commits = 0;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
             while (!killed && std::chrono::steady_clock::now() < deadline) {
                 for (int i = 0; i < 20000 && !killed; ++i) {
-                    if (::access(journal.c_str(), F_OK) == 0) {
-                        if (delaysUs[round])
-                            std::this_thread::sleep_for(std::chrono::microseconds(delaysUs[round]));
+                    const bool exists = ::access(journal.c_str(), F_OK) == 0;
+                    if (open && !exists)
+                        ++commits;
+                    open = exists;
+                    const int wanted = commitsBeforeKill[round];
+                    if ((wanted == 0 && open) || (wanted > 0 && commits == wanted)) {
+                        if (wanted > 0)
+                            std::this_thread::sleep_for(std::chrono::microseconds(500));
                         pump->Signal(SIGKILL);
                         killed = true;
                     }

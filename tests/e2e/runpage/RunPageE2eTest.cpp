@@ -179,9 +179,9 @@ TEST_F(RunPageE2e, ARequestForANumberWithoutAPageKeepsTheClockFollowingTheContro
             },
             kTimeoutMs, 1))
             << pump.Stderr();
-        EXPECT_TRUE(WaitForRequestedPage(3)) << "the controller is told page 3";
+        ASSERT_TRUE(WaitForRequestedPage(3)) << "the controller is told page 3";
         ASSERT_TRUE(peer.SendLine(step.clock));
-        EXPECT_TRUE(WaitForWindow(2711, Text(step.shown))) << ScreenWindow(2711);
+        ASSERT_TRUE(WaitForWindow(2711, Text(step.shown))) << ScreenWindow(2711);
         EXPECT_EQ(pump.Bench("page"), "ok 3");
     }
     const std::string errors = pump.Stderr();
