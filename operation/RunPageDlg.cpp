@@ -781,7 +781,7 @@ void CRunPageDlg::OnEnterPage()
 {
     // Another page of group 0 may have taken the changes into the shadow without drawing them
     // here: draw every field again from the present values.
-    theMachineState.RefreshChangedItems(&CRunPageDlg::UpdateField, this, 0, 0, 79, LABEL_WHITE, LABEL_BLACK);
+    theMachineState.RefreshChangedItems(&CRunPageDlg::UpdateFieldOnEntry, this, 0, 0, 79, LABEL_WHITE, LABEL_BLACK);
     // The alarm line is drawn at the code it shows: entering the page does not step it on.
     for (int field = 0; field < RUN_FIELDS; ++field) {
         if (field == 10)
@@ -793,6 +793,12 @@ void CRunPageDlg::OnEnterPage()
     if (!TurretAngleConfigured())
         UpdateTurretAngleState();
     ShowMaintenanceReminder();
+}
+
+void CRunPageDlg::UpdateFieldOnEntry(int field, COLORREF textColor, COLORREF backColor, BYTE flag)
+{
+    if (field != 10)
+        UpdateField(field, textColor, backColor, flag);
 }
 
 void CRunPageDlg::ShowMaintenanceReminder()

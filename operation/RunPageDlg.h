@@ -156,6 +156,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void UpdateField(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
+    // The entry's refresh: every field but the alarm line, which the entry draws unstepped.
+    void UpdateFieldOnEntry(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
     void Relayout();
     void RebuildControls();
     void UpdateTitleText();
