@@ -59,21 +59,6 @@ protected:
         peer.ReadFramesFor(150);
         ASSERT_EQ(pump.Bench("key none"), "ok");
     }
-    // The key's request reached the switcher: the controller is told the page, or the display,
-    // which has no page of that number yet, says so and the run page stands in as page 3.
-    bool Requested(int page)
-    {
-        const std::string line = "no page " + std::to_string(page) + " ";
-        return WaitUntil(
-            [&] {
-                for (const CanFrameRecord& frame : peer.ReadFramesFor(20))
-                    if (testsupport::frames::FrameId(frame) == testsupport::frames::CAN_DISPLAY_STATUS &&
-                        frame.data[1] == page)
-                        return true;
-                return pump.Stderr().find(line) != std::string::npos;
-            },
-            kTimeoutMs, 1);
-    }
     void WriteLanguage(uint8_t language)
     {
         fs::create_directories(pump.RootDir() + "/VornKW");
@@ -226,9 +211,9 @@ TEST_F(RunPageE2e, SoftKeysRequestTheForcedPopupTheMenuAndTheLanguagePage)
     PressAndRelease("F6");  // the pop-up closes
     EXPECT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
     PressAndRelease("F6");
-    EXPECT_TRUE(Requested(24)) << pump.Stderr();
+    EXPECT_TRUE(WaitForRequestedPage(24)) << pump.Stderr();
     PressAndRelease("F3");
-    EXPECT_TRUE(Requested(45)) << pump.Stderr();
+    EXPECT_TRUE(WaitForRequestedPage(45)) << pump.Stderr();
     EXPECT_TRUE(pump.Running());
     EXPECT_EQ(pump.Bench("quit"), "ok");
 }
