@@ -169,6 +169,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void UpdateField(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
+    // The entry's refresh: every field but the alarm line, which the entry draws unstepped.
+    void UpdateFieldOnEntry(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
     void Relayout();
     void RebuildControls();
     void UpdateTitleText();
@@ -217,5 +219,9 @@ protected:
 private:
     void ShowPicture(int id, bool show);
     void ConfigureGauges();
+    // Field 10: one step of the alarm line, then its code drawn.
     void UpdateAlarmField(COLORREF backColor);
+    // Field 10 drawn again at the code it shows (a first step when it shows none).
+    void RedrawAlarmField(COLORREF backColor);
+    void ShowAlarmCode(int code, COLORREF backColor);
 };
