@@ -5,6 +5,7 @@
 // metering, the pump-test link), and its slow timer raises the forced-function and
 // inclinometer pop-ups.
 #include "machine/MachineState.h"
+#include "netlink/KavoSocket.h"
 #include "operation/FaultTexts.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
@@ -151,6 +152,7 @@ public:
     int m_nServiceAge;
     DWORD m_dwPumpHours;
     BYTE m_bServiceDue;
+    CConnectServer m_Link;  // the program's one link to the test server
 
     // ---- the page
     BOOL OnInitDialog() override;
