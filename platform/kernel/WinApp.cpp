@@ -52,7 +52,8 @@ bool RunLibraryInitInstances()
             return false;
         LibraryApps& apps = Libraries();
         std::lock_guard<std::mutex> guard(apps.lock);
-        apps.started.push_back(app);
+        if (std::find(apps.started.begin(), apps.started.end(), app) == apps.started.end())
+            apps.started.push_back(app);
     }
     return true;
 }

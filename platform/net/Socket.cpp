@@ -79,9 +79,12 @@ BOOL CSocket::Create(UINT port, int type, long, LPCTSTR address)
             ::close(cancel);
         return Fail(ErrnoToWsa(error)), FALSE;
     }
-    // Records are small and go at once.
+    // Records are small and go at once. The send buffer is the panel's size, not the host's
+    // megabytes, so that a server that stops reading holds a sender up as it would there.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int sendBuffer = 64 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     m_cancelled = false;
     m_cancelFd = cancel;
     m_hSocket = fd;
