@@ -11,4 +11,4 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   libfreetype-dev libfontconfig-dev fontconfig \
   fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core \
   libsdl2-dev libpng-dev libstb-dev \
-  xvfb xauth python3
+  xvfb xauth python3 iproute2
