@@ -161,7 +161,10 @@ DWORD CKavoSocketApp::WatchThreadProc(LPVOID parameter)
             atOnce = app->m_bConnectAtOnce;
             app->m_bConnectAtOnce = false;
         }
-        if (!atOnce) {
+        if (atOnce) {
+            // A wake-up that asked for this round is taken with it, not as one more round.
+            WaitForSingleObject(app->m_hWakeEvent, 0);
+        } else {
             OVERLAPPED notice{app->m_hWakeEvent};
             HANDLE noticeHandle = nullptr;
             NotifyAddrChange(&noticeHandle, &notice);

@@ -99,7 +99,8 @@ TEST_F(LinkFixture, StateSequences)
             EXPECT_TRUE(CConnectServer::IsConnectedServer());
         }
         if (c.server == SequenceCase::ClosingFirst) {
-            EXPECT_EQ(server->Accepted(), 2);
+            // The second connection is up once the server's thread took it.
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return server->Accepted() == 2; }, 1000));
         }
         m_link.ConnectServer(nullptr, L"", 0);
     }
@@ -165,7 +166,7 @@ TEST_F(LinkFixture, RepointingWhileAConnectHangsConnectsToTheNewServerAtOnce)
     ASSERT_TRUE(m_window.PumpUntilStates(1, 1500));
     EXPECT_EQ(m_window.States().front(), LINK_CONNECTED);
     EXPECT_LT(m_window.m_events.front().atMs, 1000);
-    EXPECT_EQ(answering.Accepted(), 1);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return answering.Accepted() == 1; }, 1000));
     wchar_t address[16];
     WORD port = 0;
     m_link.GetServerAddr(address, port);
