@@ -154,6 +154,9 @@ void CKavoSocketApp::EnsureWatcher()
 DWORD CKavoSocketApp::WatchThreadProc(LPVOID parameter)
 {
     CKavoSocketApp* app = static_cast<CKavoSocketApp*>(parameter);
+    // Rounds start at most LINK_WATCH_ROUND_MS apart, a connect that ran into its time-out
+    // included, so that a server that never answers is still reported about every 3 s.
+    DWORD roundStart = GetTickCount() - LINK_WATCH_ROUND_MS;
     while (!app->m_lStopWatch.load()) {
         bool atOnce;
         {
@@ -168,13 +171,16 @@ DWORD CKavoSocketApp::WatchThreadProc(LPVOID parameter)
             OVERLAPPED notice{app->m_hWakeEvent};
             HANDLE noticeHandle = nullptr;
             NotifyAddrChange(&noticeHandle, &notice);
-            if (WaitForSingleObject(app->m_hWakeEvent, LINK_WATCH_ROUND_MS) == WAIT_FAILED) {
+            const DWORD since = GetTickCount() - roundStart;
+            const DWORD wait = since >= LINK_WATCH_ROUND_MS ? 0 : LINK_WATCH_ROUND_MS - since;
+            if (WaitForSingleObject(app->m_hWakeEvent, wait) == WAIT_FAILED) {
                 std::fprintf(stderr, "KavoSocket: the watcher's wait failed; it ends\n");
                 break;
             }
         }
         if (app->m_lStopWatch.load())
             break;
+        roundStart = GetTickCount();
         app->WatchRound();
     }
     app->m_bWatcherRunning = false;

@@ -54,7 +54,7 @@ protected:
 
 struct SequenceCase {
     const char* name;
-    enum { Accepting, Refusing, ClosingFirst, NoRoute } server;
+    enum { Accepting, Refusing, Hanging, ClosingFirst, NoRoute } server;
     std::vector<WPARAM> states;  // the first states the window sees
     int withinMs;
 };
@@ -62,6 +62,7 @@ struct SequenceCase {
 const SequenceCase kSequences[] = {
     {"accepts", SequenceCase::Accepting, {LINK_CONNECTED}, 1500},
     {"refuses", SequenceCase::Refusing, {LINK_DOWN, LINK_DOWN}, 4500},
+    {"never answers", SequenceCase::Hanging, {LINK_DOWN, LINK_DOWN}, 7500},
     {"accepts then closes", SequenceCase::ClosingFirst, {LINK_CONNECTED, LINK_DOWN, LINK_CONNECTED}, 2500},
     {"no route", SequenceCase::NoRoute, {LINK_NO_ROUTE}, 1500},
 };
@@ -76,7 +77,8 @@ TEST_F(LinkFixture, StateSequences)
         WORD port = RefusingPort();
         if (c.server != SequenceCase::Refusing) {
             server = std::make_unique<TestServer>(c.server == SequenceCase::ClosingFirst ? TestServer::Mode::CloseFirst
-                                                                                          : TestServer::Mode::Accept);
+                                                  : c.server == SequenceCase::Hanging    ? TestServer::Mode::Hang
+                                                                                         : TestServer::Mode::Accept);
             port = server->port();
         }
         Connect(port);
@@ -84,8 +86,9 @@ TEST_F(LinkFixture, StateSequences)
         std::vector<WPARAM> seen = m_window.States();
         seen.resize(c.states.size());
         EXPECT_EQ(seen, c.states);
-        if (c.server == SequenceCase::Refusing) {
-            // One attempt at once, the next one watcher round later.
+        if (c.server == SequenceCase::Refusing || c.server == SequenceCase::Hanging) {
+            // One attempt at once, the next one watcher round later; a connect that never
+            // completes is given up within the round.
             const int gap = m_window.m_events[1].atMs - m_window.m_events[0].atMs;
             EXPECT_GT(gap, 2500);
             EXPECT_LT(gap, 3600);
