@@ -8,7 +8,10 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/InclAlarmDlg.h"
+#include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
+#include "operation/SwitchPopupDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -26,9 +29,14 @@ public:
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
+
+    // 9. the record pages
+    CInclAlarmDlg m_InclAlarmDlg;
+    CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };
 
 extern CPumpApp theApp;

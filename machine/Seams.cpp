@@ -1,5 +1,6 @@
 #include "machine/Seams.h"
 
+#include "machine/ServerTime.h"
 #include "platform/Kernel.h"
 
 namespace {
@@ -16,7 +17,7 @@ DWORD GetServerTime()
 {
     if (ServerTimeSource source = g_serverTimeSource)
         return source();
-    return GetTickCount() / 1000;
+    return ServerTimeBase.SecondsAt(GetTickCount());
 }
 
 void PassFrameToBoomRecorder(const CAN_FRAME& frame)

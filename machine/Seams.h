@@ -10,7 +10,8 @@
 typedef void (*BoomFrameHandler)(const CAN_FRAME& frame);
 void SetBoomFrameHandler(BoomFrameHandler handler);
 
-// The run page's server time in seconds. Default: the seconds since the device started.
+// The server time in seconds. Default: counted from ServerTimeBase (machine/ServerTime.h),
+// which before its first renewal gives the seconds since the device started.
 typedef DWORD (*ServerTimeSource)();
 void SetServerTimeSource(ServerTimeSource source);
 DWORD GetServerTime();

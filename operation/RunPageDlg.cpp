@@ -177,14 +177,6 @@ bool SwitchPopupShown()
     return theMachineState.RequestedPage.load() == kRequestSwitchPopup;
 }
 
-// F4: stops metering while it runs, else starts it.
-SoftKeyFace MeteringKeyFace()
-{
-    if (theMachineState.MeteringState.load() == 2)
-        return {FixedText(L"停止\n计量", L"Stop")};
-    return {FixedText(L"开始\n计量", L"Start")};
-}
-
 void CallHook(void (*hook)(CRunPageDlg&), CRunPageDlg& page)
 {
     if (hook)
@@ -280,7 +272,14 @@ CRunPageDlg::CRunPageDlg()
       m_bFinishChordHeld(0),
       m_nServiceAge(0),
       m_dwPumpHours(0),
-      m_bServiceDue(0)
+      m_bServiceDue(0),
+      m_nShownMeteringHours(0),
+      m_nShownMeteringTenths(0),
+      m_nShownMeteringStrokes(0),
+      m_nShownMeteringVolume(0),
+      MeteringDrawn(0),
+      MeteringJustStarted(0),
+      m_clockDateSeen{}
 {
     RegisterTemplate();
 }
@@ -471,7 +470,7 @@ void CRunPageDlg::Relayout()
 
     for (int field = 0; field < RUN_FIELD_LABELS; ++field)
         UpdateField(field, LABEL_WHITE, LABEL_BLACK);
-    CallHook(RunPageExtensions().ReadMeteringState, *this);
+    ReadMeteringState();
     SetGaugeScaleLabels();
 }
 
@@ -772,7 +771,7 @@ void CRunPageDlg::OnEnterPage()
 
 void CRunPageDlg::ShowMaintenanceReminder()
 {
-    m_keys[3].m_strText = ResolveLabelText(MeteringKeyFace().text, m_nTextGroup);
+    UpdateMeteringKeyText();
     for (int label : {LABEL_INCL1, LABEL_INCL2, LABEL_INCL1_NEG, LABEL_INCL2_NEG})
         SetLabelVisible(m_fields[label], true);
     ShowPicture(IDC_RUN_ARROWS_PICTURE, true);
@@ -817,7 +816,7 @@ void CRunPageDlg::OnTimer(UINT_PTR nIDEvent)
         UpdateField(10, LABEL_RED, LABEL_BLACK);
         UpdateField(11, LABEL_WHITE, LABEL_BLACK);
         UpdateField(13, LABEL_WHITE, LABEL_BLACK);
-        CallHook(hooks.SetClockFromController, *this);
+        SetClockFromController();
         break;
     case RUN_TIMER_LOG_FAULTS:
         LogFaults();
@@ -827,10 +826,10 @@ void CRunPageDlg::OnTimer(UINT_PTR nIDEvent)
         break;
     case RUN_TIMER_METERING_START:
         KillTimer(RUN_TIMER_METERING_START);
-        CallHook(hooks.MeteringDisplayStart, *this);
+        MeteringDisplayStart();
         break;
     case RUN_TIMER_METERING:
-        CallHook(hooks.UpdateCounters, *this);
+        UpdateCounters();
         break;
     case RUN_TIMER_HEARTBEAT:
         CallHook(hooks.Heartbeat, *this);
@@ -874,7 +873,7 @@ LRESULT CRunPageDlg::OnKey(WPARAM keyState, LPARAM)
         }
         break;
     case KEYCODE_F4:
-        CallHook(RunPageExtensions().ToggleMetering, *this);
+        ToggleMetering();
         break;
     case KEYCODE_F5:
         theMachineState.PopupAlarmMode = 0;

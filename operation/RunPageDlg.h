@@ -7,6 +7,7 @@
 #include "machine/MachineState.h"
 #include "netlink/KavoSocket.h"
 #include "operation/FaultTexts.h"
+#include "operation/TimeQuery.h"
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 #include "ui/ColorLabel.h"
@@ -52,6 +53,9 @@ constexpr UINT_PTR RUN_TIMER_LOG_ROTATION = 11;
 constexpr UINT RUN_TIMER_LOG_ROTATION_MS = 1333;
 constexpr UINT_PTR RUN_TIMER_METERING_START = 17;
 constexpr UINT_PTR RUN_TIMER_METERING = 18;
+constexpr UINT RUN_TIMER_METERING_START_MS = 8230;
+constexpr UINT RUN_TIMER_METERING_FIRST_MS = 1346;  // after F4 started the meter
+constexpr UINT RUN_TIMER_METERING_MS = 2346;        // after a restart that found it running
 constexpr UINT_PTR RUN_TIMER_HEARTBEAT = 20;
 constexpr UINT_PTR RUN_TIMER_LOGIN = 21;
 constexpr UINT_PTR RUN_TIMER_FINISH_TEST = 104;
@@ -70,12 +74,7 @@ class CRunPageDlg;
 // Work of other parts that the run page hosts: set once at start-up by the part that owns it;
 // an empty slot does nothing (a timer without a handler is only passed on).
 struct RunPageHooks {
-    void (*ToggleMetering)(CRunPageDlg& page) = nullptr;          // F4
-    void (*ReadMeteringState)(CRunPageDlg& page) = nullptr;       // Relayout
-    void (*SetClockFromController)(CRunPageDlg& page) = nullptr;  // slow timer
     void (*StartPumpTestLink)(CRunPageDlg& page) = nullptr;       // OnInitDialog, pump-test mode
-    void (*MeteringDisplayStart)(CRunPageDlg& page) = nullptr;    // timer 17
-    void (*UpdateCounters)(CRunPageDlg& page) = nullptr;          // timer 18
     void (*Heartbeat)(CRunPageDlg& page) = nullptr;               // timer 20
     void (*Login)(CRunPageDlg& page) = nullptr;                   // timer 21
     void (*FinishPumpTest)(CRunPageDlg& page) = nullptr;          // timer 104
@@ -105,6 +104,8 @@ CString FormatRunTime(int hour, int minute, int second);
 CString FormatInclination(BYTE low, BYTE high, bool negated);
 // Turret angle: the text ("转塔:-1234.5°" / "Angle:...") and the gauge value in whole degrees.
 CString FormatTurretAngle(BYTE low, BYTE high, BYTE sign, int language, int* gaugeValue);
+// F4's face: stops metering while it runs (MeteringState 2), else starts it.
+SoftKeyFace MeteringKeyFace();
 // Field 9's text for a pump state; empty for 0 and above 11. Languages other than Chinese take
 // value text s of item 20 of text group 35.
 CString PumpStateText(int state, int language);
@@ -152,6 +153,18 @@ public:
     int m_nServiceAge;
     DWORD m_dwPumpHours;
     BYTE m_bServiceDue;
+    // Pump-time metering: the start snapshot (as in TimeQuery.vorn), the present counters, what
+    // the two fields last showed.
+    TimeQuerySnapshot m_meteringStart;
+    TimeQuerySnapshot m_meteringNow;
+    int m_nShownMeteringHours;
+    int m_nShownMeteringTenths;
+    int m_nShownMeteringStrokes;
+    int m_nShownMeteringVolume;
+    BYTE MeteringDrawn;        // the metering fields were drawn once
+    BYTE MeteringJustStarted;  // F4 has just started the meter
+    // The controller's date (items 1 to 4 of group 0) as the clock routine last saw it.
+    BYTE m_clockDateSeen[4];
     CConnectServer m_Link;  // the program's one link to the test server
 
     // ---- the page
@@ -178,6 +191,18 @@ public:
     // One step of the alarm line over the sixteen fault bytes; the code to show (0: none).
     int StepAlarmLine(const BYTE (&faultBytes)[FAULT_BYTES]);
     static void ReadFaultBytes(BYTE (&faultBytes)[FAULT_BYTES]);
+
+    // ---- pump-time metering and the panel clock (RunPageMetering.cpp)
+    // Metering start-up: MeteringState from TimeQuery.vorn; a running meter's snapshot and its
+    // fields from timer 17 on.
+    void ReadMeteringState();
+    // Timer 17, once.
+    void MeteringDisplayStart();
+    void ToggleMetering();
+    void SaveTimeQuery();
+    void UpdateCounters();
+    void UpdateMeteringKeyText();
+    void SetClockFromController();
 
     // ---- fault and forced-rotation logging (FaultLogging.cpp)
     BOOL LoadFaultIndex();

@@ -15,6 +15,8 @@ constexpr double kInclinationRate = 0.02;   // degrees
 constexpr double kSlewRate = 6;             // degrees
 constexpr double kStrokeVolume = 0.072;     // cubic metres per stroke
 constexpr double kFaultStartChance = 1.0 / 600;  // per code and second
+constexpr double kInclinometerFaultChance = 1.0 / 3600;  // per second
+constexpr uint64_t kAlarmSalt = 0x5A17;  // mixed into the seed of the alarm draws
 
 double Approach(double value, double target, double maxStep)
 {
@@ -27,10 +29,12 @@ long Round(double value) { return std::lround(value); }
 
 }  // namespace
 
-MachineModel::MachineModel(uint64_t seed) : m_random(seed)
+MachineModel::MachineModel(uint64_t seed)
+    : m_random(seed), m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
 {
     m_phaseLeft = m_random.Uniform(5, 15);
     m_remote = m_random.Chance(0.5);
+    m_alarmLeft = m_alarmRandom.Uniform(120, 600);
 }
 
 void MachineModel::Advance(double seconds, uint8_t operatorCommands)
@@ -76,7 +80,7 @@ void MachineModel::Advance(double seconds, uint8_t operatorCommands)
     for (int i = 0; i < 2; ++i)
         m_inclination[i] = Approach(m_inclination[i], m_inclinationTarget[i], kInclinationRate * seconds);
 
-    StepTurret(seconds, forcedRotation);
+    StepTurret(seconds, forcedRotation, BoomHeld(operatorCommands));
 
     if (pumping) {
         m_strokeFraction += m_strokeRate / 60 * seconds;
@@ -87,7 +91,12 @@ void MachineModel::Advance(double seconds, uint8_t operatorCommands)
         m_pumpSeconds += seconds;
     }
 
-    StepFaults(seconds);
+    StepFaults(seconds, operatorCommands);
+}
+
+bool MachineModel::BoomHeld(uint8_t operatorCommands) const
+{
+    return InclinometerFaultActive() && !(operatorCommands & command::InclinometerAlarmIgnored);
 }
 
 void MachineModel::StartPumping(double seconds)
@@ -137,8 +146,13 @@ void MachineModel::StepPhase(double seconds, bool forcedPumping)
     }
 }
 
-void MachineModel::StepTurret(double seconds, bool forcedRotation)
+void MachineModel::StepTurret(double seconds, bool forcedRotation, bool held)
 {
+    if (held) {
+        // Without a measured inclination the controller keeps the boom where it is.
+        m_turretTarget = m_turretAngle;
+        return;
+    }
     if (forcedRotation) {
         // Forced rotation turns the turret steadily, back and forth between the end stops.
         if (m_turretAngle >= 350)
@@ -159,12 +173,32 @@ void MachineModel::StepTurret(double seconds, bool forcedRotation)
     m_turretAngle = Approach(m_turretAngle, m_turretTarget, kSlewRate * seconds);
 }
 
-void MachineModel::StepFaults(double seconds)
+void MachineModel::StepAlarms(uint8_t operatorCommands)
+{
+    // The alarm input stays on until the display confirms it (0x08), at most ten minutes.
+    m_alarmLeft -= 1;
+    if (m_alarmInputOn) {
+        if ((operatorCommands & command::PopupAlarmConfirmed) || m_alarmLeft <= 0) {
+            m_alarmInputOn = false;
+            m_alarmLeft = m_alarmRandom.Uniform(300, 1200);
+        }
+    } else if (m_alarmLeft <= 0) {
+        m_alarmInputOn = true;
+        m_alarmLeft = 600;
+    }
+    if (m_inclinometerFaultLeft > 0)
+        m_inclinometerFaultLeft -= 1;
+    else if (m_alarmRandom.Chance(kInclinometerFaultChance))
+        m_inclinometerFaultLeft = m_alarmRandom.Uniform(30, 120);
+}
+
+void MachineModel::StepFaults(double seconds, uint8_t operatorCommands)
 {
     // Faults are decided once a second, so the draws do not depend on the step size.
     m_faultClock += seconds;
     while (m_faultClock >= 1.0 - 1e-9) {
         m_faultClock -= 1.0;
+        StepAlarms(operatorCommands);
         for (double& left : m_faultLeft) {
             if (left > 0) {
                 left -= 1;
@@ -177,6 +211,8 @@ void MachineModel::StepFaults(double seconds)
 
 bool MachineModel::IsFaultActive(int code) const
 {
+    if (code == kInclinometerFaultCode)
+        return InclinometerFaultActive();
     for (size_t i = 0; i < sizeof kFaultCodes / sizeof kFaultCodes[0]; ++i)
         if (kFaultCodes[i] == code)
             return m_faultLeft[i] > 0;
@@ -215,6 +251,7 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(kExtra, kExtraRunFlags + 2, static_cast<uint8_t>(Round(m_pressure)));
     image.Put(kExtra, kExtraRunFlags + 3, 0);
 
+    image.Put(2, static_cast<uint16_t>(g2::Inputs + 3), m_alarmInputOn ? 0x01 : 0x00);
     image.Put(2, g2::MainPressure, static_cast<uint8_t>(Round(m_pressure)));
     image.Put(2, g2::MixerPressure, static_cast<uint8_t>(Round(m_mixerPressure)));
     // Live slewing currents (left, right) while the turret turns.
@@ -229,6 +266,8 @@ void MachineModel::WriteTo(ControllerImage& image) const
             const int bit = kFaultCodes[i] - 1;
             faultBytes[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
         }
+    if (InclinometerFaultActive())
+        faultBytes[(kInclinometerFaultCode - 1) / 8] |= static_cast<uint8_t>(1u << ((kInclinometerFaultCode - 1) % 8));
     for (int j = 0; j < 4; ++j) {
         image.Put(0, static_cast<uint16_t>(g0::FaultBytesLow + j), faultBytes[j]);
         image.Put(0, static_cast<uint16_t>(g0::FaultBytesHigh + j), faultBytes[4 + j]);

@@ -30,14 +30,23 @@ public:
 
     Phase CurrentPhase() const { return m_phase; }
     bool IsFaultActive(int code) const;
+    // The alarm input of the display's forced-function pop-up (group 2 byte 11 bit 0).
+    bool AlarmInputOn() const { return m_alarmInputOn; }
+    bool InclinometerFaultActive() const { return m_inclinometerFaultLeft > 0; }
 
-    // The fault codes that come and go (an inclinometer fault, code 3, would stop the operator).
+    // The fault codes that come and go.
     static constexpr int kFaultCodes[] = {17, 21, 23, 36, 43, 66};
+    // The inclinometer fault comes rarely and holds the boom still until the operator chooses to
+    // go on working (bit 0x20) or it ends on its own.
+    static constexpr int kInclinometerFaultCode = 3;
 
 private:
     void StepPhase(double seconds, bool forcedPumping);
-    void StepTurret(double seconds, bool forcedRotation);
-    void StepFaults(double seconds);
+    void StepTurret(double seconds, bool forcedRotation, bool held);
+    void StepFaults(double seconds, uint8_t operatorCommands);
+    // Once a second: the alarm input and the inclinometer fault.
+    void StepAlarms(uint8_t operatorCommands);
+    bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
 
     SimRandom m_random;
@@ -70,6 +79,12 @@ private:
 
     double m_faultClock = 0;
     double m_faultLeft[sizeof kFaultCodes / sizeof kFaultCodes[0]] = {};
+
+    // Draws of their own, so that the other values follow the seed as before.
+    SimRandom m_alarmRandom;
+    bool m_alarmInputOn = false;
+    double m_alarmLeft = 0;            // seconds until the alarm input comes on, or while on, until it drops
+    double m_inclinometerFaultLeft = 0;  // seconds of the inclinometer fault left
 };
 
 }  // namespace kora

@@ -257,6 +257,7 @@ void DrawTitleStrip(Canvas& c, TextWriter& text)
 }
 
 #include "RunPagePictures.h"
+#include "PopupPictures.h"
 
 struct Picture {
     unsigned id;
@@ -276,6 +277,8 @@ const Picture kPictures[] = {
     {159, 40, 44, DrawOilLevelRed},
     {160, 40, 44, DrawOilLevelGreen},
     {161, 40, 44, DrawOilLevelYellow},
+    {164, 640, 420, DrawInclinometerWarning},
+    {165, 640, 420, DrawSwitchPopupBack},
 };
 
 // ---------------------------------------------------------------- the output

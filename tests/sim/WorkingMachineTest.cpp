@@ -153,13 +153,12 @@ TEST_F(SimHalfHour, CountersOnlyGrowAndMatchThePumpingDone)
     EXPECT_LE(pumpedMinutes, 30);
 }
 
-TEST_F(SimHalfHour, FaultsComeAndGoWithoutTheInclinometerFault)
+TEST_F(SimHalfHour, FaultsComeAndGoAmongTheKnownCodes)
 {
     EXPECT_GE(faultCodes->size(), 2u);
     EXPECT_GE(faultChanges, 4);
-    EXPECT_FALSE(faultCodes->count(3)) << "the inclinometer fault would stop the operator";
     for (int code : *faultCodes)
-        EXPECT_TRUE(std::find(std::begin(kora::MachineModel::kFaultCodes), std::end(kora::MachineModel::kFaultCodes), code) !=
+        EXPECT_TRUE(code == kora::MachineModel::kInclinometerFaultCode || std::find(std::begin(kora::MachineModel::kFaultCodes), std::end(kora::MachineModel::kFaultCodes), code) !=
                     std::end(kora::MachineModel::kFaultCodes)) << code;
 }
 

@@ -142,6 +142,8 @@ TEST_F(RunPageE2e, SoftKeysRequestTheForcedPopupTheMenuAndTheLanguagePage)
     StartAndReachTheRunPage();
     PressAndRelease("F5");
     EXPECT_TRUE(WaitForRequestedPage(26)) << pump.Stderr();
+    PressAndRelease("F6");  // the pop-up closes
+    EXPECT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
     PressAndRelease("F6");
     EXPECT_TRUE(WaitForRequestedPage(24)) << pump.Stderr();
     PressAndRelease("F3");

@@ -138,6 +138,10 @@ TEST_F(RunPageKeys, ReminderIsDueByAgeAndHours)
         {3, 0, 1000, 0, false}, {3, 0, 1001, 0, true},   {8, 0, 500, 0, false},    {8, 0, 501, 0, true},
         {12, 0, 250, 0, false}, {12, 0, 251, 0, true},   {16, 0, 100000, 0, false}, {2020, 2021, 500, 0, false},
         {2020, 2021, 501, 0, true}, {3, 0, 2000, 1000, false}, {3, 0, 2001, 1000, true},
+        // the edges of each age band, and the hours since going back (a replaced controller)
+        {0, 0, 1001, 0, true},  {5, 0, 1001, 0, true},   {5, 0, 1000, 0, false},   {6, 0, 501, 0, true},
+        {10, 0, 501, 0, true},  {10, 0, 500, 0, false},  {11, 0, 251, 0, true},    {15, 0, 251, 0, true},
+        {15, 0, 250, 0, false}, {16, 0, 251, 0, false},  {3, 0, 100, 1000, false}, {2000, 2050, 501, 0, true},
     };
     for (const Case& c : cases) {
         theMachineState.RxData[3][8] = static_cast<BYTE>(c.controllerYear);
