@@ -33,7 +33,8 @@ std::string CommandOutput(const std::string& command)
 // What the host's network looks like (read only).
 std::string HostNetworkState()
 {
-    return CommandOutput("ip -o addr 2>&1; ip route 2>&1") + testsupport::ReadTextFile("/etc/resolv.conf");
+    // Addresses without their lifetimes, which count down on a host with DHCP.
+    return CommandOutput("ip -br addr 2>&1; ip route 2>&1") + testsupport::ReadTextFile("/etc/resolv.conf");
 }
 
 bool HostHasAnAdapter()

@@ -204,6 +204,20 @@ TEST_F(LinkFixture, AResetDuringAOneMegabyteSendFailsTheSendAndReportsDown)
         << ::testing::PrintToString(m_window.States());
 }
 
+TEST_F(LinkFixture, ASendToAServerThatStopsReadingGivesUpAfterFiveSeconds)
+{
+    TestServer server(TestServer::Mode::NoRead, 4096);
+    Connect(server.port());
+    ASSERT_TRUE(WaitForState(LINK_CONNECTED, 1500));
+    const std::string payload(1 << 20, 's');
+    const auto start = Clock::now();
+    EXPECT_LE(m_link.Send(payload.data(), static_cast<int>(payload.size())), 0);
+    const int took = Ms(start);
+    EXPECT_GE(took, 4900);
+    EXPECT_LT(took, 6500);
+    EXPECT_TRUE(WaitForState(LINK_DOWN, 1500));
+}
+
 TEST_F(LinkFixture, ASlowReaderGetsEveryByteInOrder)
 {
     TestServer server(TestServer::Mode::Accept, 4096);
