@@ -54,7 +54,7 @@ EmacAddresses BuiltInEmacAddresses()
     return addresses;
 }
 
-EmacAddresses ReadEmacAddresses()
+EmacAddresses ReadEmacAddresses(bool reportBadValues)
 {
     EmacAddresses addresses = BuiltInEmacAddresses();
     FILE* file = _wfopen(kSettingsFile, L"rb");
@@ -85,7 +85,7 @@ EmacAddresses ReadEmacAddresses()
                 continue;
             if (IsDottedIpv4(value)) {
                 addresses.*key.field = Utf8ToWide(value);
-            } else {
+            } else if (reportBadValues) {
                 std::string shown;
                 for (char c : value.substr(0, 40))
                     shown += (c >= 0x20 && c < 0x7F) ? c : '?';

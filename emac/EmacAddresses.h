@@ -15,5 +15,6 @@ struct EmacAddresses {
 
 // The built-in values.
 EmacAddresses BuiltInEmacAddresses();
-// Read from the file each call, so that a changed file counts at the next start.
-EmacAddresses ReadEmacAddresses();
+// Read from the file each call, so that a changed file counts at the next start; a bad value
+// is reported when asked (the link library's start reads the file before its setters do).
+EmacAddresses ReadEmacAddresses(bool reportBadValues = true);

@@ -97,7 +97,8 @@ char* KavoCurrentIPRead()
 
 int KavoEmacDHCPDisable()
 {
-    const EmacAddresses defaults = ReadEmacAddresses();
+    // Bad values were reported by the link library's start, which read the file just before.
+    const EmacAddresses defaults = ReadEmacAddresses(false);
     return ApplyAdapterValues({
         {L"DefaultGateway", REG_SZ, defaults.defaultGateway.c_str(), 0},
         {L"IpAddress", REG_SZ, defaults.ipAddress.c_str(), 0},

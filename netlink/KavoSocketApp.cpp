@@ -112,7 +112,7 @@ BOOL CKavoSocketApp::StartWatchLocked()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_strProbeAddress.empty())
-            m_strProbeAddress = ReadEmacAddresses().dns;
+            m_strProbeAddress = ReadEmacAddresses(false).dns;
     }
     m_lStopWatch.exchange(0);
     m_bWatcherRunning = true;

@@ -98,7 +98,10 @@ TEST_F(NetworkStart, TheStartSetsTheDefaultAddressesAndLeavesTheHostAlone)
     if (HostHasAnAdapter()) {
         EXPECT_EQ(Registry(), ExpectedRegistry("10.9.8.7", "10.9.8.1", "255.255.0.0", "10.9.8.2", "192.168.10.1"));
         EXPECT_EQ(Rebinds(), "EMACB1\nEMACB1\nEMACB1\nEMACB1\n");
-        EXPECT_NE(again.Stderr().find("WINS"), std::string::npos) << "the empty WINS is reported";
+        const std::string errors = again.Stderr();
+        const size_t report = errors.find("EmacSetting.ini: WINS");
+        EXPECT_NE(report, std::string::npos) << "the empty WINS is reported";
+        EXPECT_EQ(errors.find("EmacSetting.ini: WINS", report + 1), std::string::npos) << "once";
     }
     EXPECT_EQ(again.Bench("quit"), "ok");
     EXPECT_EQ(again.WaitForExit(kTimeoutMs), std::optional<int>(0)) << again.Stderr();

@@ -112,10 +112,7 @@ TEST_F(EmacFixture, VersionIs256) { EXPECT_EQ(KavoEmacReadVer(), 256u); }
 TEST_F(EmacFixture, DefaultsComeFromTheSettingsFileAndABadValueFromTheBuiltIns)
 {
     WriteSettings("[TcpIp]\nIpAddress=172.16.5.9\nDefaultGateway=not.an.address\nSubnetmask=255.255.252.0\n");
-    testing::internal::CaptureStderr();
     EXPECT_EQ(KavoEmacDHCPDisable(), 1);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("DefaultGateway"), std::string::npos) << errors;
     EXPECT_EQ(Registry(), std::string(kKeyLine) +
                               "\"DefaultGateway\"=\"192.168.10.1\"\n\"IpAddress\"=\"172.16.5.9\"\n"
                               "\"Subnetmask\"=\"255.255.252.0\"\n\"EnableDHCP\"=dword:00000000\n\n");
