@@ -218,6 +218,29 @@ TEST_F(LinkFixture, ASendToAServerThatStopsReadingGivesUpAfterFiveSeconds)
     EXPECT_TRUE(WaitForState(LINK_DOWN, 1500));
 }
 
+// The watcher replaces the socket a sender is blocked in: the sender's own reference keeps it
+// alive, the shut-down ends its send at once, and the link moves on.
+TEST_F(LinkFixture, RepointingUnderABlockedSendEndsTheSendAndKeepsTheSocketAlive)
+{
+    TestServer stalled(TestServer::Mode::NoRead, 4096);
+    TestServer next(TestServer::Mode::Accept);
+    Connect(stalled.port());
+    ASSERT_TRUE(WaitForState(LINK_CONNECTED, 1500));
+    const std::string payload(1 << 20, 'p');
+    std::atomic<int> result{1};
+    std::thread sender([&] { result = m_link.Send(payload.data(), static_cast<int>(payload.size())); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    Connect(next.port());
+    sender.join();
+    EXPECT_LT(Ms(start), 2000) << "not the 5 s of the send time-out";
+    EXPECT_LE(result.load(), 0);
+    ASSERT_TRUE(WaitForState(LINK_CONNECTED, 1500));
+    const std::string line = "after\r\n";
+    EXPECT_EQ(m_link.Send(line.data(), static_cast<int>(line.size())), static_cast<int>(line.size()));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return next.Received() == line; }, 2000));
+}
+
 TEST_F(LinkFixture, ASlowReaderGetsEveryByteInOrder)
 {
     TestServer server(TestServer::Mode::Accept, 4096);
