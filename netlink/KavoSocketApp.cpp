@@ -302,8 +302,10 @@ void CKavoSocketApp::ReportLocked(WPARAM state)
 void CKavoSocketApp::OnReceiverEnded(CLinkSocket* socket)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pSocket.get() != socket)
-        return;  // replaced already: nothing of the link's changed
+    // A socket already replaced, or a link already marked down (by a failed send or a new
+    // target, which woke the watcher themselves), changes nothing.
+    if (m_pSocket.get() != socket || !m_nConnected.load())
+        return;
     m_nConnected = 0;
     ReportLocked(LINK_DOWN);
     // The watcher connects again at once.
