@@ -223,6 +223,7 @@ void CKavoSocketApp::WatchRound()
     m_bNoRouteReported = false;
     std::shared_ptr<CLinkSocket> old = std::move(m_pSocket);
     const unsigned generation = m_nGeneration;
+    CWnd* const windowObject = m_pWnd;
     const HWND window = m_hWnd;
     const std::wstring address = m_szServerAddr;
     const WORD port = m_nServerPort;
@@ -232,7 +233,7 @@ void CKavoSocketApp::WatchRound()
         old->ShutDown(CSocket::both);
         old.reset();  // closed here unless a sender still holds it
     }
-    std::shared_ptr<CLinkSocket> socket = TryConnect(window, address, port);
+    std::shared_ptr<CLinkSocket> socket = TryConnect(windowObject, window, address, port);
     lock.lock();
     if (generation != m_nGeneration) {
         // Re-pointed during the attempt: its outcome is stale, and the new target is tried now.
@@ -254,11 +255,14 @@ void CKavoSocketApp::WatchRound()
     Sleep(10);
 }
 
-std::shared_ptr<CLinkSocket> CKavoSocketApp::TryConnect(HWND window, const std::wstring& address, WORD port)
+std::shared_ptr<CLinkSocket> CKavoSocketApp::TryConnect(CWnd* windowObject, HWND window, const std::wstring& address,
+                                                        WORD port)
 {
+    // The window is known by its handle here: only the user-interface thread may touch its
+    // object, so the object pointer is only kept.
     if (!IsWindow(window) || address.empty() || port == 0 || !m_nCablePlugged.load())
         return nullptr;
-    auto socket = std::make_shared<CLinkSocket>(CWnd::FromHandle(window), window);
+    auto socket = std::make_shared<CLinkSocket>(windowObject, window);
     if (!socket->Create(0, SOCK_STREAM, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE))
         return nullptr;
     const timeval connectLimit = Milliseconds(LINK_CONNECT_TIMEOUT_MS);

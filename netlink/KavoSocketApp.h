@@ -59,7 +59,7 @@ private:
     static DWORD WatchThreadProc(LPVOID parameter);
     void WatchRound();
     // One connect attempt on a fresh socket; the connected socket or null.
-    std::shared_ptr<CLinkSocket> TryConnect(HWND window, const std::wstring& address, WORD port);
+    std::shared_ptr<CLinkSocket> TryConnect(CWnd* windowObject, HWND window, const std::wstring& address, WORD port);
     // Takes the link's socket away and shuts it down (its receiver ends, senders fail at once).
     void DropSocket();
     // Sets the target (under m_lock) and starts a new generation of connects.

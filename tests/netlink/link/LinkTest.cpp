@@ -81,16 +81,22 @@ TEST_F(LinkFixture, StateSequences)
                                                                                          : TestServer::Mode::Accept);
             port = server->port();
         }
+        const unsigned notices = AddressChangeCount();
         Connect(port);
         ASSERT_TRUE(m_window.PumpUntilStates(c.states.size(), c.withinMs)) << "states seen: " << m_window.States().size();
         std::vector<WPARAM> seen = m_window.States();
         seen.resize(c.states.size());
         EXPECT_EQ(seen, c.states);
-        if (c.server == SequenceCase::Refusing || c.server == SequenceCase::Hanging) {
+        // A change of the host's addresses or links wakes the watcher early, as it should.
+        if ((c.server == SequenceCase::Refusing || c.server == SequenceCase::Hanging) &&
+            AddressChangeCount() == notices) {
             // One attempt at once, the next one watcher round later; a connect that never
             // completes is given up within the round.
             const int gap = m_window.m_events[1].atMs - m_window.m_events[0].atMs;
-            EXPECT_GT(gap, 2500);
+            std::string seen;
+            for (const auto& e : m_window.m_events)
+                seen += std::to_string(e.state) + "@" + std::to_string(e.atMs) + " ";
+            EXPECT_GT(gap, 2500) << seen << "notices " << AddressChangeCount() - notices;
             EXPECT_LT(gap, 3600);
         }
         if (c.server == SequenceCase::NoRoute) {
