@@ -8,10 +8,29 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/DeviceInfoDlg.h"
+#include "operation/FaultCodeListDlg.h"
+#include "operation/FaultCodeQueryDlg.h"
+#include "operation/FaultHistoryDlg.h"
+#include "operation/FaultOccurrenceDlg.h"
+#include "operation/FaultQueryMenuDlg.h"
+#include "operation/ForceRotateInfoDlg.h"
+#include "operation/HighPressInfoDlg.h"
+#include "operation/OperationInfoDlg.h"
+#include "operation/OverloadHistoryDlg.h"
+#include "operation/OverloadMenuDlg.h"
+#include "operation/OverloadRealtimeDlg.h"
+#include "operation/RealTimeInfoDlg.h"
 #include "operation/InclAlarmDlg.h"
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -27,14 +46,39 @@ public:
     // 2. the run page
     CRunPageDlg m_RunPageDlg;
 
+    // 3. the parameter pages
+    CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CPumpingParamDlg m_PumpingParamDlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
+    CDeviceInfoDlg m_DeviceInfoDlg;
+    CPasswordDlg m_PasswordDlg{m_RunPageDlg};
+    CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
+    CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
+
+    // 6. the boom damping, page 44, language and second valve current pages
+    CParamPage44Dlg m_ParamPage44Dlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
-    // 9. the record pages
+    // 8. the fault and overload pages
+    CFaultOccurrenceDlg m_FaultOccurrenceDlg{m_FaultCodeQueryDlg};
+    CFaultCodeListDlg m_FaultCodeListDlg;
+    CFaultQueryMenuDlg m_FaultQueryMenuDlg{m_FaultHistoryDlg};
+    CFaultHistoryDlg m_FaultHistoryDlg{m_FaultQueryMenuDlg};
+    COverloadHistoryDlg m_OverloadHistoryDlg;
+    COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
+    COverloadRealtimeDlg m_OverloadRealtimeDlg;
+
+    // 9. the record pages and the real-time data page
+    CHighPressInfoDlg m_HighPressInfoDlg;
+    COperationInfoDlg m_OperationInfoDlg;
+    CForceRotateInfoDlg m_ForceRotateInfoDlg;
+    CRealTimeInfoDlg m_RealTimeInfoDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };
