@@ -80,29 +80,7 @@ void CFaultQueryMenuDlg::OnOK()
 
 LRESULT CFaultQueryMenuDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
-    case KEYCODE_F1:
-        theMachineState.RequestedPage = 3;
-        break;
-    case KEYCODE_F2:
-        theMachineState.RequestedPage = 24;
-        break;
-    case KEYCODE_F4:
-        PaintKeyPressed(m_keys[3]);
-        m_nCursor = StepMenuCursor(m_items, m_nCursor, -1);
-        PaintMenuCursor(m_items, m_nCursor);
-        break;
-    case KEYCODE_F5:
-        PaintKeyPressed(m_keys[4]);
-        m_nCursor = StepMenuCursor(m_items, m_nCursor, 1);
-        PaintMenuCursor(m_items, m_nCursor);
-        break;
-    case KEYCODE_F6:
+    if (OnRecordMenuKey(keyState, m_items, m_keys, m_nCursor))
         OnOK();
-        break;
-    default:
-        ReleasePressedKeys(m_keys);
-        break;
-    }
     return 0;
 }

@@ -222,4 +222,32 @@ int FirstMenuItem(std::span<CColorLabel> items)
     return 0;
 }
 
+bool OnRecordMenuKey(WPARAM keyState, std::span<CColorLabel> items, std::span<CColorLabel> keys, int& cursor)
+{
+    switch (KeyCodeOf(keyState)) {
+    case KEYCODE_F1:
+        theMachineState.RequestedPage = 3;
+        break;
+    case KEYCODE_F2:
+        theMachineState.RequestedPage = 24;
+        break;
+    case KEYCODE_F4:
+        PaintKeyPressed(keys[3]);
+        cursor = StepMenuCursor(items, cursor, -1);
+        PaintMenuCursor(items, cursor);
+        break;
+    case KEYCODE_F5:
+        PaintKeyPressed(keys[4]);
+        cursor = StepMenuCursor(items, cursor, 1);
+        PaintMenuCursor(items, cursor);
+        break;
+    case KEYCODE_F6:
+        return true;
+    default:
+        ReleasePressedKeys(keys);
+        break;
+    }
+    return false;
+}
+
 const wchar_t* WaitLineText() { return IsChineseLanguage() ? L"页面切换中，请稍候......" : L"Wait for a moment......"; }

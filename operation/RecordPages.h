@@ -97,6 +97,10 @@ void PaintMenuCursor(std::span<CColorLabel> items, int cursor);
 int StepMenuCursor(std::span<CColorLabel> items, int cursor, int step);
 // The first enabled item, or 0.
 int FirstMenuItem(std::span<CColorLabel> items);
+// The keys of the record menus (pages 48, 50, 56): F1 the run page, F2 the menu, F4 / F5 the
+// cursor up / down (the key shown pressed), any other key releases the pressed one. True for F6:
+// the page opens the cursor's item.
+bool OnRecordMenuKey(WPARAM keyState, std::span<CColorLabel> items, std::span<CColorLabel> keys, int& cursor);
 
 // The plain page template of every page here.
 constexpr UINT RECORD_PAGE_TEMPLATE = 102;
