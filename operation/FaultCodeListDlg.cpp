@@ -109,33 +109,14 @@ void CFaultCodeListDlg::GetCodeNumber(int row, COLORREF textColor, COLORREF back
 
 void CFaultCodeListDlg::TurnPage(int step)
 {
-    const int page = m_nPage + step;
-    if (page < 0 || page >= CODE_LIST_PAGES)
+    if (!StepListPage(m_nPage, CODE_LIST_PAGES, step))
         return;
-    m_nPage = page;
     DrawListPage();
 }
 
 LRESULT CFaultCodeListDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
-    case KEYCODE_F1:
-        theMachineState.RequestedPage = 3;
-        break;
-    case KEYCODE_F2:
-        theMachineState.RequestedPage = 24;
-        break;
-    case KEYCODE_F3:
-        theMachineState.RequestedPage = 19;
-        break;
-    case KEYCODE_F4:
-        TurnPage(-1);
-        break;
-    case KEYCODE_F5:
-        TurnPage(1);
-        break;
-    default:
-        break;
-    }
+    if (const int step = OnRecordListKey(keyState, 19))
+        TurnPage(step);
     return 0;
 }

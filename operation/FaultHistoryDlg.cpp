@@ -122,14 +122,11 @@ void CFaultHistoryDlg::LoadAndShow()
 
 void CFaultHistoryDlg::DrawListPage()
 {
-    for (int label = 0; label < FAULT_HISTORY_PAGE_LINE; ++label) {
-        const int record = FAULT_HISTORY_ROWS_PER_PAGE * m_nPage + label / 2;
-        if (record < m_nRecordCount)
-            DrawRow(label, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
-        else
-            DrawRow(label, LABEL_BLACK, LABEL_BLACK, LABEL_BLACK);
-    }
-    DrawRow(FAULT_HISTORY_PAGE_LINE, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
+    constexpr RecordListShape kShape{.perPage = FAULT_HISTORY_ROWS_PER_PAGE, .labelsPerRecord = 2, .firstLabel = 0,
+                                     .pageLine = FAULT_HISTORY_PAGE_LINE};
+    DrawRecordListPage(kShape, m_nPage, m_nRecordCount, [this](int label, COLORREF text, COLORREF time, COLORREF back) {
+        DrawRow(label, text, time, back);
+    });
 }
 
 void CFaultHistoryDlg::DrawRow(int label, COLORREF nameColor, COLORREF timeColor, COLORREF backColor)
@@ -159,44 +156,24 @@ void CFaultHistoryDlg::DrawRow(int label, COLORREF nameColor, COLORREF timeColor
     SetRowLabel(m_rows[label], text, color, backColor);
 }
 
-void CFaultHistoryDlg::PrevPage()
-{
-    if (m_nPage < 1)
-        return;
-    --m_nPage;
-    DrawListPage();
-    SetPagingCaptions(m_keys[3], m_keys[4], m_nPage, m_nPageCount);
-}
+void CFaultHistoryDlg::PrevPage() { TurnPage(-1); }
 
-void CFaultHistoryDlg::NextPage()
+void CFaultHistoryDlg::NextPage() { TurnPage(1); }
+
+void CFaultHistoryDlg::TurnPage(int step)
 {
-    if (m_nPage >= m_nPageCount - 1)
+    if (!StepListPage(m_nPage, m_nPageCount, step))
         return;
-    ++m_nPage;
     DrawListPage();
     SetPagingCaptions(m_keys[3], m_keys[4], m_nPage, m_nPageCount);
 }
 
 LRESULT CFaultHistoryDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
-    case KEYCODE_F1:
-        theMachineState.RequestedPage = 3;
-        break;
-    case KEYCODE_F2:
-        theMachineState.RequestedPage = 24;
-        break;
-    case KEYCODE_F3:
-        theMachineState.RequestedPage = 48;
-        break;
-    case KEYCODE_F4:
+    const int step = OnRecordListKey(keyState, FAULT_QUERY_MENU_PAGE);
+    if (step < 0)
         PrevPage();
-        break;
-    case KEYCODE_F5:
+    else if (step > 0)
         NextPage();
-        break;
-    default:
-        break;
-    }
     return 0;
 }

@@ -53,5 +53,6 @@ protected:
 
 private:
     void DrawListPage();
+    void TurnPage(int step);
     CFaultQueryMenuDlg& m_menu;
 };

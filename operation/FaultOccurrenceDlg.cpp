@@ -75,14 +75,12 @@ void CFaultOccurrenceDlg::ShowResults()
 void CFaultOccurrenceDlg::DrawListPage()
 {
     DrawRow(0, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
-    for (int label = 1; label <= OCCURRENCES_PER_PAGE; ++label) {
-        const int record = OCCURRENCES_PER_PAGE * m_nPage + label - 1;
-        if (record < FaultQueryCount)
-            DrawRow(label, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
-        else
-            DrawRow(label, LABEL_BLACK, LABEL_BLACK, LABEL_BLACK);
-    }
-    DrawRow(OCCURRENCE_PAGE_LINE, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
+    // Label 0 is the fault's name, then one label a record.
+    constexpr RecordListShape kShape{.perPage = OCCURRENCES_PER_PAGE, .labelsPerRecord = 1, .firstLabel = 1,
+                                     .pageLine = OCCURRENCE_PAGE_LINE};
+    DrawRecordListPage(kShape, m_nPage, FaultQueryCount, [this](int label, COLORREF name, COLORREF time, COLORREF back) {
+        DrawRow(label, name, time, back);
+    });
 }
 
 void CFaultOccurrenceDlg::DrawRow(int label, COLORREF nameColor, COLORREF timeColor, COLORREF backColor)
@@ -116,34 +114,15 @@ void CFaultOccurrenceDlg::DrawRow(int label, COLORREF nameColor, COLORREF timeCo
 
 void CFaultOccurrenceDlg::TurnPage(int step)
 {
-    const int page = m_nPage + step;
-    if (page < 0 || page > m_nPageCount - 1)
+    if (!StepListPage(m_nPage, m_nPageCount, step))
         return;
-    m_nPage = page;
     DrawListPage();
     SetPagingCaptions(m_keys[3], m_keys[4], m_nPage, m_nPageCount);
 }
 
 LRESULT CFaultOccurrenceDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
-    case KEYCODE_F1:
-        theMachineState.RequestedPage = 3;
-        break;
-    case KEYCODE_F2:
-        theMachineState.RequestedPage = 24;
-        break;
-    case KEYCODE_F3:
-        theMachineState.RequestedPage = FAULT_CODE_QUERY_PAGE;
-        break;
-    case KEYCODE_F4:
-        TurnPage(-1);
-        break;
-    case KEYCODE_F5:
-        TurnPage(1);
-        break;
-    default:
-        break;
-    }
+    if (const int step = OnRecordListKey(keyState, FAULT_CODE_QUERY_PAGE))
+        TurnPage(step);
     return 0;
 }

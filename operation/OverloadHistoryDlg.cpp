@@ -135,14 +135,11 @@ void COverloadHistoryDlg::OpenFromMenu()
 
 void COverloadHistoryDlg::DrawListPage()
 {
-    for (int line = 0; line < OVERLOAD_PAGE_LINE; ++line) {
-        const int record = OVERLOAD_ROWS_PER_PAGE * m_nPage + line / 2;
-        if (record < m_nRecordCount)
-            DrawRow(line, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
-        else
-            DrawRow(line, LABEL_BLACK, LABEL_BLACK, LABEL_BLACK);
-    }
-    DrawRow(OVERLOAD_PAGE_LINE, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
+    constexpr RecordListShape kShape{.perPage = OVERLOAD_ROWS_PER_PAGE, .labelsPerRecord = 2, .firstLabel = 0,
+                                     .pageLine = OVERLOAD_PAGE_LINE};
+    DrawRecordListPage(kShape, m_nPage, m_nRecordCount, [this](int line, COLORREF pressure, COLORREF time, COLORREF back) {
+        DrawRow(line, pressure, time, back);
+    });
 }
 
 void COverloadHistoryDlg::DrawRow(int line, COLORREF pressureColor, COLORREF timeColor, COLORREF backColor)
@@ -179,34 +176,15 @@ void COverloadHistoryDlg::DrawRow(int line, COLORREF pressureColor, COLORREF tim
 
 void COverloadHistoryDlg::TurnPage(int step)
 {
-    const int page = m_nPage + step;
-    if (page < 0 || page > m_nPageCount - 1)
+    if (!StepListPage(m_nPage, m_nPageCount, step))
         return;
-    m_nPage = page;
     DrawListPage();
     SetPagingCaptions(m_keys[3], m_keys[4], m_nPage, m_nPageCount);
 }
 
 LRESULT COverloadHistoryDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
-    case KEYCODE_F1:
-        theMachineState.RequestedPage = 3;
-        break;
-    case KEYCODE_F2:
-        theMachineState.RequestedPage = 24;
-        break;
-    case KEYCODE_F3:
-        theMachineState.RequestedPage = 50;
-        break;
-    case KEYCODE_F4:
-        TurnPage(-1);
-        break;
-    case KEYCODE_F5:
-        TurnPage(1);
-        break;
-    default:
-        break;
-    }
+    if (const int step = OnRecordListKey(keyState, 50))
+        TurnPage(step);
     return 0;
 }

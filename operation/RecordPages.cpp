@@ -171,6 +171,50 @@ void SetPagingCaptions(CColorLabel& previousKey, CColorLabel& nextKey, int page,
     nextKey.SetText(page < pageCount - 1 ? CString(chinese ? L"下页" : L"Next\nPage") : CString());
 }
 
+bool StepListPage(int& page, int pageCount, int step)
+{
+    const int next = page + step;
+    if (next < 0 || next > pageCount - 1)
+        return false;
+    page = next;
+    return true;
+}
+
+void DrawRecordListPage(const RecordListShape& shape, int page, int records,
+                        const std::function<void(int label, COLORREF text, COLORREF time, COLORREF back)>& drawRow)
+{
+    for (int label = shape.firstLabel; label < shape.pageLine; ++label) {
+        const int record = shape.perPage * page + (label - shape.firstLabel) / shape.labelsPerRecord;
+        if (record < records)
+            drawRow(label, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
+        else
+            drawRow(label, LABEL_BLACK, LABEL_BLACK, LABEL_BLACK);
+    }
+    drawRow(shape.pageLine, LABEL_WHITE, RECORD_TIME_GREEN, LABEL_BLACK);
+}
+
+int OnRecordListKey(WPARAM keyState, BYTE returnPage)
+{
+    switch (KeyCodeOf(keyState)) {
+    case KEYCODE_F1:
+        theMachineState.RequestedPage = 3;
+        break;
+    case KEYCODE_F2:
+        theMachineState.RequestedPage = 24;
+        break;
+    case KEYCODE_F3:
+        theMachineState.RequestedPage = returnPage;
+        break;
+    case KEYCODE_F4:
+        return -1;
+    case KEYCODE_F5:
+        return 1;
+    default:
+        break;
+    }
+    return 0;
+}
+
 void SetRowLabel(CColorLabel& label, const CString& text, COLORREF textColor, COLORREF backColor)
 {
     label.m_strText = text;

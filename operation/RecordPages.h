@@ -85,6 +85,23 @@ CString ListPageLineShort(int page, int pageCount);
 // The paging captions of F4 and F5 for list page `page` (0-based) of `pageCount`: empty on the
 // first and the last page.
 void SetPagingCaptions(CColorLabel& previousKey, CColorLabel& nextKey, int page, int pageCount);
+// List page `page` + `step` when there is one: `page` moves and the result is true.
+bool StepListPage(int& page, int pageCount, int step);
+// How a record list lays its labels out: labels firstLabel up to pageLine show `perPage` records
+// of a list page, `labelsPerRecord` labels each; label pageLine is the page line.
+struct RecordListShape {
+    int perPage;
+    int labelsPerRecord;
+    int firstLabel;
+    int pageLine;
+};
+// Draws list page `page` (0-based) through the page's row drawer: the labels of records read
+// white with green times on black, those past the last record black, then the page line.
+void DrawRecordListPage(const RecordListShape& shape, int page, int records,
+                        const std::function<void(int label, COLORREF text, COLORREF time, COLORREF back)>& drawRow);
+// The keys of the record lists: F1 the run page, F2 the menu, F3 `returnPage`. -1 for F4 and 1
+// for F5 (the list page to turn to), else 0.
+int OnRecordListKey(WPARAM keyState, BYTE returnPage);
 // A label's text and colours, repainted.
 void SetRowLabel(CColorLabel& label, const CString& text, COLORREF textColor, COLORREF backColor);
 
