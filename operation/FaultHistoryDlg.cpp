@@ -4,20 +4,15 @@
 #include "operation/FaultQueryMenuDlg.h"
 #include "operation/FaultTexts.h"
 #include "operation/RecordPages.h"
-#include "operation/SQLiteMutex.h"
 
 namespace {
 
-const char kPageName[] = "fault history page";
-
-const wchar_t* const kCountEndedSql =
-    L"select count(*) from tblFAULT where (seq_no <= 1000 and seq_no > 0 and err_end = '1');";
-// The newest slot down to slot 1.
-const wchar_t* const kEndedNewerSql =
-    L"select * from tblFAULT where (seq_no <= ? and seq_no > 0 and err_end = '1') order by seq_no desc;";
-// After a wrap: slot 1000 down to the slot above the newest.
-const wchar_t* const kEndedOlderSql =
-    L"select * from tblFAULT where (seq_no <= 1000 and seq_no > ? and err_end = '1') order by seq_no desc;";
+const RingStatements kEndedFaults{
+    .page = "fault history page",
+    .countSql = L"select count(*) from tblFAULT where (seq_no <= 1000 and seq_no > 0 and err_end = '1');",
+    .newerSql = L"select * from tblFAULT where (seq_no <= ? and seq_no > 0 and err_end = '1') order by seq_no desc;",
+    .olderSql = L"select * from tblFAULT where (seq_no <= 1000 and seq_no > ? and err_end = '1') order by seq_no desc;",
+};
 
 const SoftKeyFace kHistoryKeys[SOFT_KEYS] = {kHomeKey, kMenuPageKey, kReturnKey, kPreviousPageKey, kNextPageKey, kBlankKey};
 
@@ -85,23 +80,11 @@ bool CFaultHistoryDlg::LoadFaultHistory()
         ClearFaultRecordTexts();
         return false;
     };
-    if (!CheckFaultStorage())
-        return fail();
-
-    // A count skipped for the mutex keeps the last one.
-    if (CountRingRows(kPageName, kCountEndedSql, {}, SQLITE_MUTEX_WAIT_MS, m_nRecordCount) == RingRead::Failed)
-        return fail();
-    if (m_nRecordCount < 1)
-        return fail();
-
     int stored = 0;
     const auto take = [&stored](CppSQLite3Query& query) { return StoreFaultRecord(query, stored); };
-    if (ReadRingRows(kPageName, kEndedNewerSql, {m_nNewestSeq}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
+    const bool wrapped = static_cast<DWORD>(m_nTotalSeen) > FAULT_LOG_RING_ROWS;
+    if (!ReadRingNewestFirst(kEndedFaults, m_nNewestSeq, wrapped, m_nRecordCount, take))
         return fail();
-    if (static_cast<DWORD>(m_nTotalSeen) > FAULT_LOG_RING_ROWS && stored < FAULT_RECORD_ROWS) {
-        if (ReadRingRows(kPageName, kEndedOlderSql, {m_nNewestSeq}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
-            return fail();
-    }
     // The list pages over the rows read, whatever the count said (a skipped query, counters and
     // table out of step).
     m_nRecordCount = stored;

@@ -1,17 +1,15 @@
 #include "operation/OverloadHistoryDlg.h"
 
-#include "operation/FaultLogging.h"
 #include "operation/RecordPages.h"
-#include "operation/SQLiteMutex.h"
 
 namespace {
 
-const char kPageName[] = "overload history page";
-const wchar_t* const kCountSql = L"select count(*) from tblOVERLOAD where (over_no <= 20 and over_no > 0);";
-const wchar_t* const kNewerSql =
-    L"select * from tblOVERLOAD where (over_no <= ? and over_no > 0) order by over_no desc;";
-const wchar_t* const kOlderSql =
-    L"select * from tblOVERLOAD where (over_no <= 20 and over_no > ?) order by over_no desc;";
+const RingStatements kOverloads{
+    .page = "overload history page",
+    .countSql = L"select count(*) from tblOVERLOAD where (over_no <= 20 and over_no > 0);",
+    .newerSql = L"select * from tblOVERLOAD where (over_no <= ? and over_no > 0) order by over_no desc;",
+    .olderSql = L"select * from tblOVERLOAD where (over_no <= 20 and over_no > ?) order by over_no desc;",
+};
 
 enum OverloadField { FIELD_START = 0, FIELD_END = 1, FIELD_MAX = 2, FIELD_AVERAGE = 3, FIELD_ENDED = 4 };
 
@@ -89,14 +87,6 @@ bool COverloadHistoryDlg::LoadOverloadRecords()
         clear();
         return false;
     };
-    if (!CheckFaultStorage())
-        return fail();
-    // A count skipped for the mutex keeps the last one.
-    if (CountRingRows(kPageName, kCountSql, {}, SQLITE_MUTEX_WAIT_MS, m_nRecordCount) == RingRead::Failed)
-        return fail();
-    if (m_nRecordCount < 1)
-        return fail();
-
     int stored = 0;
     const auto take = [this, &stored](CppSQLite3Query& query) {
         if (stored >= OVERLOAD_RECORDS)
@@ -108,12 +98,8 @@ bool COverloadHistoryDlg::LoadOverloadRecords()
         return stored < OVERLOAD_RECORDS;
     };
     const int newest = static_cast<int>(m_nNewestSeq);
-    if (ReadRingRows(kPageName, kNewerSql, {newest}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
+    if (!ReadRingNewestFirst(kOverloads, newest, m_nTotalSeen > OVERLOAD_RING_ROWS, m_nRecordCount, take))
         return fail();
-    if (m_nTotalSeen > OVERLOAD_RING_ROWS && stored < OVERLOAD_RECORDS) {
-        if (ReadRingRows(kPageName, kOlderSql, {newest}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
-            return fail();
-    }
     // The list pages over the rows read, whatever the count said.
     m_nRecordCount = stored;
     return true;

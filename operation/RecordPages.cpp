@@ -6,6 +6,7 @@
 #include "machine/MachineState.h"
 #include "operation/FaultLogging.h"
 #include "operation/FaultTexts.h"
+#include "operation/SQLiteMutex.h"
 #include "platform/Files.h"
 
 CString FaultRecordTexts[FAULT_RECORD_ROWS][FAULT_RECORD_FIELDS];
@@ -108,6 +109,29 @@ RingRead ReadRingRows(const char* page, const wchar_t* sql, std::initializer_lis
         ReportDbError(page, e);
         return RingRead::Failed;
     }
+}
+
+bool ReadRingNewestFirst(const RingStatements& ring, int newest, bool wrapped, int& count,
+                         const std::function<bool(CppSQLite3Query&)>& take)
+{
+    if (!CheckFaultStorage())
+        return false;
+    if (CountRingRows(ring.page, ring.countSql, {}, SQLITE_MUTEX_WAIT_MS, count) == RingRead::Failed)
+        return false;
+    if (count < 1)
+        return false;
+    bool full = false;
+    const auto takeUntilFull = [&take, &full](CppSQLite3Query& query) {
+        full = !take(query);
+        return !full;
+    };
+    if (ReadRingRows(ring.page, ring.newerSql, {newest}, SQLITE_MUTEX_WAIT_MS, takeUntilFull) == RingRead::Failed)
+        return false;
+    if (wrapped && !full) {
+        if (ReadRingRows(ring.page, ring.olderSql, {newest}, SQLITE_MUTEX_WAIT_MS, takeUntilFull) == RingRead::Failed)
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- stamps

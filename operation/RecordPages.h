@@ -69,6 +69,21 @@ RingRead CountRingRows(const char* page, const wchar_t* sql, std::initializer_li
 RingRead ReadRingRows(const char* page, const wchar_t* sql, std::initializer_list<int> params, DWORD waitMs,
                       const std::function<bool(CppSQLite3Query&)>& take);
 
+// The statements of one ring table: count(*), the newest slot down to 1, and after a wrap slot N
+// down to the slot above the newest (both take the newest slot as their one parameter).
+struct RingStatements {
+    const char* page;
+    const wchar_t* countSql;
+    const wchar_t* newerSql;
+    const wchar_t* olderSql;
+};
+// The whole newest-first read of a ring whose newest slot is `newest`: the count (skipped for the
+// mutex: `count` keeps the last one), the newer rows and, when `wrapped` and `take` still has
+// room, the older ones. False when the storage is not ready, a statement failed or no row was
+// counted.
+bool ReadRingNewestFirst(const RingStatements& ring, int newest, bool wrapped, int& count,
+                         const std::function<bool(CppSQLite3Query&)>& take);
+
 // ---------------------------------------------------------------- stamps
 // A stored time is 14 digits YYYYMMDDhhmmss. A text shorter than that is shown as it stands.
 CString ShortStampText(const CString& stamp);  // YY-MM-DD hh:mm:ss

@@ -1,8 +1,6 @@
 #include "operation/StartRecordDlg.h"
 
-#include "operation/FaultLogging.h"
 #include "operation/RecordPages.h"
-#include "operation/SQLiteMutex.h"
 
 namespace {
 constexpr int COLUMN_START_TIME = 1;
@@ -66,14 +64,6 @@ bool CStartRecordDlg::LoadRecords()
             m_table.texts[i].Empty();
         return false;
     };
-    if (!CheckFaultStorage())
-        return fail();
-    // A count skipped for the mutex keeps the last one.
-    if (CountRingRows(m_table.pageName, m_table.countSql, {}, SQLITE_MUTEX_WAIT_MS, *m_table.count) == RingRead::Failed)
-        return fail();
-    if (*m_table.count < 1)
-        return fail();
-
     int stored = 0;
     const auto take = [this, &stored](CppSQLite3Query& query) {
         if (stored >= START_RECORD_ROWS)
@@ -81,13 +71,10 @@ bool CStartRecordDlg::LoadRecords()
         m_table.texts[stored++] = query.fieldValue(COLUMN_START_TIME);
         return stored < START_RECORD_ROWS;
     };
-    const int newest = static_cast<int>(m_nNewestSeq);
-    if (ReadRingRows(m_table.pageName, m_table.newerSql, {newest}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
+    const RingStatements ring{m_table.pageName, m_table.countSql, m_table.newerSql, m_table.olderSql};
+    const bool wrapped = m_nTotalSeen > static_cast<DWORD>(START_RECORD_ROWS);
+    if (!ReadRingNewestFirst(ring, static_cast<int>(m_nNewestSeq), wrapped, *m_table.count, take))
         return fail();
-    if (m_nTotalSeen > static_cast<DWORD>(START_RECORD_ROWS) && stored < START_RECORD_ROWS) {
-        if (ReadRingRows(m_table.pageName, m_table.olderSql, {newest}, SQLITE_MUTEX_WAIT_MS, take) == RingRead::Failed)
-            return fail();
-    }
     // The rows shown are the rows read, whatever the count said.
     *m_table.count = stored;
     return true;
