@@ -42,22 +42,7 @@ CInclAlarmDlg::~CInclAlarmDlg()
         DestroyWindow();
 }
 
-void CInclAlarmDlg::RegisterTemplate()
-{
-    // A 640 x 420 client area, centred on the screen (at 0, 30): the picture fills it.
-    DialogTemplate t;
-    t.dialogUnits = false;
-    t.cx = 640;
-    t.cy = 420;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER;
-    DialogTemplateItem picture;
-    picture.id = IDC_INCL_ALARM_PICTURE;
-    picture.cx = 640;
-    picture.cy = 420;
-    picture.bitmapId = IDB_INCL_ALARM;
-    t.items.push_back(picture);
-    RegisterDialogTemplate(INCL_ALARM_TEMPLATE, t);
-}
+void CInclAlarmDlg::RegisterTemplate() { RegisterPicturePopupTemplate(INCL_ALARM_TEMPLATE, IDC_INCL_ALARM_PICTURE, IDB_INCL_ALARM); }
 
 BOOL CInclAlarmDlg::OnInitDialog()
 {

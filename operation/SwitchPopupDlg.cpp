@@ -76,22 +76,7 @@ CSwitchPopupDlg::~CSwitchPopupDlg()
         DestroyWindow();
 }
 
-void CSwitchPopupDlg::RegisterTemplate()
-{
-    // A 640 x 420 client area, centred on the screen (at 0, 30): the picture fills it.
-    DialogTemplate t;
-    t.dialogUnits = false;
-    t.cx = 640;
-    t.cy = 420;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER;
-    DialogTemplateItem picture;
-    picture.id = IDC_SWITCH_POPUP_PICTURE;
-    picture.cx = 640;
-    picture.cy = 420;
-    picture.bitmapId = IDB_SWITCH_POPUP_BACK;
-    t.items.push_back(picture);
-    RegisterDialogTemplate(SWITCH_POPUP_TEMPLATE, t);
-}
+void CSwitchPopupDlg::RegisterTemplate() { RegisterPicturePopupTemplate(SWITCH_POPUP_TEMPLATE, IDC_SWITCH_POPUP_PICTURE, IDB_SWITCH_POPUP_BACK); }
 
 BOOL CSwitchPopupDlg::OnInitDialog()
 {

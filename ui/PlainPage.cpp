@@ -200,6 +200,22 @@ void RegisterPlainPageTemplate()
     RegisterDialogTemplate(102, page);
 }
 
+void RegisterPicturePopupTemplate(UINT templateId, int pictureId, UINT bitmapId)
+{
+    DialogTemplate t;
+    t.dialogUnits = false;
+    t.cx = 640;
+    t.cy = 420;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER;
+    DialogTemplateItem picture;
+    picture.id = pictureId;
+    picture.cx = 640;
+    picture.cy = 420;
+    picture.bitmapId = bitmapId;
+    t.items.push_back(picture);
+    RegisterDialogTemplate(templateId, t);
+}
+
 // ---------------------------------------------------------------- the full-screen idiom
 void MakeFullScreen(CWnd* page)
 {

@@ -212,6 +212,9 @@ bool ReleasePressedKeys(std::span<CColorLabel> keys);
 constexpr UINT TITLE_STRIP_BITMAP = 141;
 constexpr int TITLE_STRIP_ID = 65535;
 void RegisterPlainPageTemplate();
+// The template of a pop-up page (pages 22 and 26): a 640 x 420 pixel client area, centred on the
+// screen (at 0, 30), that one picture fills.
+void RegisterPicturePopupTemplate(UINT templateId, int pictureId, UINT bitmapId);
 
 // ---------------------------------------------------------------- the full-screen idiom
 // After the dialog's own initialisation and before Relayout: hides the mouse cursor and moves
