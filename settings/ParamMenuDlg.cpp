@@ -24,12 +24,6 @@ constexpr MenuRow kRows[PARAM_MENU_ROWS] = {
 constexpr LabelLook kRowLook{.cornerWidth = 16, .cornerHeight = 16, .fontChinese = FONT_SONG_28,
                              .fontOther = FONT_SONG_28};
 
-void Repaint(CColorLabel& label)
-{
-    if (label.GetSafeHwnd())
-        label.Invalidate(TRUE);
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CParamMenuDlg, CDialog)
@@ -59,22 +53,14 @@ BOOL CParamMenuDlg::OnInitDialog()
 
 void CParamMenuDlg::Relayout()
 {
-    LabelLook titleLook = kTitleLook;
-    titleLook.fontOther = FONT_HEI_32;
-    const PageLabel title[] = {
-        {&m_title, {IDC_PARAMMENU_TITLE, Pixels(200, 2, 560, 46), titleLook, TitleText(0, L"参数修改菜单")}},
-    };
-    LayoutPageLabels(this, m_nTextGroup, title);
-
     const bool chinese = IsChineseLanguage();
     LabelSpec rows[PARAM_MENU_ROWS];
     for (int k = 0; k < PARAM_MENU_ROWS; ++k)
         rows[k] = {IDC_PARAMMENU_FIRST_ROW + k,
                    chinese ? Design(47, 29 + 18 * k, 110, 14) : Design(8, 29 + 18 * k, 174, 14), kRowLook,
                    LineText(k, 0, kRows[k].chinese)};
-    LayoutLabelArray(this, m_nTextGroup, m_rows, rows);
-    m_rows[CursorRow].m_crBack = MENU_ROW_CURSOR;
-    Repaint(m_rows[CursorRow]);
+    const LabelSpec title{IDC_PARAMMENU_TITLE, Pixels(200, 2, 560, 46), kTitleLook, TitleText(0, L"参数修改菜单")};
+    LayoutMenuLabels(this, m_nTextGroup, m_title, title, m_rows, rows, CursorRow);
 
     static const SoftKeyFace keys[SOFT_KEYS] = {
         kHomeKey, {FixedText(L"返回", L"Ret-\nurn")}, kBlankKey, kUpKey, kDownKey, kOkKey,
@@ -105,20 +91,14 @@ void CParamMenuDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
 
 LRESULT CParamMenuDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
+    const BYTE key = KeyCodeOf(keyState);
+    if (MenuCursorKey(key, m_rows, m_keys, CursorRow))
+        return 0;
+    switch (key) {
     case KEYCODE_F1: theMachineState.RequestedPage = 3; break;
     case KEYCODE_F2: theMachineState.RequestedPage = 24; break;
-    case KEYCODE_F3: break;
-    case KEYCODE_F4:
-        PaintKeyPressed(m_keys[3]);
-        CursorRow = MoveMenuCursor(m_rows, CursorRow, -1);
-        break;
-    case KEYCODE_F5:
-        PaintKeyPressed(m_keys[4]);
-        CursorRow = MoveMenuCursor(m_rows, CursorRow, +1);
-        break;
     case KEYCODE_F6: OnOk(); break;
-    default: ReleasePressedKeys(m_keys); break;
+    default: break;
     }
     return 0;
 }

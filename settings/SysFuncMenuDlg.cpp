@@ -74,20 +74,12 @@ BOOL CSysFuncMenuDlg::OnInitDialog()
 
 void CSysFuncMenuDlg::Relayout()
 {
-    LabelLook titleLook = kTitleLook;
-    titleLook.fontOther = FONT_HEI_32;
-    const PageLabel title[] = {
-        {&m_title, {IDC_SYSMENU_TITLE, Pixels(226, 2, 560, 46), titleLook, TitleText(0, L"系统功能菜单")}},
-    };
-    LayoutPageLabels(this, m_nTextGroup, title);
-
     LabelSpec rows[SYS_FUNC_MENU_ROWS];
     for (int k = 0; k < SYS_FUNC_MENU_ROWS; ++k)
         rows[k] = {IDC_SYSMENU_FIRST_ROW + k, Design(37, 25 + 16 * k, 115, 14), kRowLook,
                    FixedText(kRowTexts[k].chinese, kRowTexts[k].other)};
-    LayoutLabelArray(this, m_nTextGroup, m_rows, rows);
-    m_rows[CursorRow].m_crBack = MENU_ROW_CURSOR;
-    Repaint(m_rows[CursorRow]);
+    const LabelSpec title{IDC_SYSMENU_TITLE, Pixels(226, 2, 560, 46), kTitleLook, TitleText(0, L"系统功能菜单")};
+    LayoutMenuLabels(this, m_nTextGroup, m_title, title, m_rows, rows, CursorRow);
 
     static const SoftKeyFace keys[SOFT_KEYS] = {kHomeKey, kBlankKey, kBlankKey, kUpKey, kDownKey, kOkKey};
     CreateSoftKeys(this, m_keys, IDC_SYSMENU_FIRST_KEY, keys, m_nTextGroup);
@@ -113,20 +105,13 @@ void CSysFuncMenuDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
 
 LRESULT CSysFuncMenuDlg::OnKey(WPARAM keyState, LPARAM)
 {
-    switch (KeyCodeOf(keyState)) {
+    const BYTE key = KeyCodeOf(keyState);
+    if (MenuCursorKey(key, m_rows, m_keys, CursorRow))
+        return 0;
+    switch (key) {
     case KEYCODE_F1: theMachineState.RequestedPage = 3; break;
-    case KEYCODE_F2:
-    case KEYCODE_F3: break;
-    case KEYCODE_F4:
-        PaintKeyPressed(m_keys[3]);
-        CursorRow = MoveMenuCursor(m_rows, CursorRow, -1);
-        break;
-    case KEYCODE_F5:
-        PaintKeyPressed(m_keys[4]);
-        CursorRow = MoveMenuCursor(m_rows, CursorRow, +1);
-        break;
     case KEYCODE_F6: OnOk(); break;
-    default: ReleasePressedKeys(m_keys); break;
+    default: break;
     }
     return 0;
 }
