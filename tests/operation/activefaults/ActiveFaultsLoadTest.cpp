@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/operation/activefaults/ActiveFaultsTestSupport.h"
+#include "tests/support/SQLiteMutexHolder.h"
 
 namespace {
 
@@ -22,49 +23,8 @@ std::vector<FaultRow> Ring(int last, const std::set<int>& open)
     return rows;
 }
 
-// Another thread holds SQLiteMutex until the object goes.
-class MutexHolder {
-public:
-    MutexHolder()
-    {
-        m_thread = std::thread([this] {
-            if (WaitForSingleObject(SQLiteMutex, 5000) != WAIT_OBJECT_0)
-                return;
-            m_held = true;
-            while (!m_release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ReleaseMutex(SQLiteMutex);
-        });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!m_held && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~MutexHolder()
-    {
-        m_release = true;
-        m_thread.join();
-    }
-    bool Held() const { return m_held; }
-
-private:
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_release{false};
-    std::thread m_thread;
-};
-
-// Whether another thread can take the mutex (nobody kept it).
-bool MutexIsFree()
-{
-    bool taken = false;
-    std::thread other([&] {
-        if (WaitForSingleObject(SQLiteMutex, 1000) == WAIT_OBJECT_0) {
-            taken = true;
-            ReleaseMutex(SQLiteMutex);
-        }
-    });
-    other.join();
-    return taken;
-}
+using testsupport::MutexHolder;
+using testsupport::MutexIsFree;
 
 class ActiveFaultsLoad : public ActiveFaultsFixture {};
 

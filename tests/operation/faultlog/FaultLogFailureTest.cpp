@@ -6,41 +6,12 @@
 #include <thread>
 
 #include "FaultLogTestSupport.h"
+#include "tests/support/SQLiteMutexHolder.h"
 
 namespace faultlogtest {
 namespace {
 
-// Holds SQLiteMutex on a thread of its own until released.
-class MutexHolder {
-public:
-    MutexHolder()
-    {
-        std::future<void> taken = m_taken.get_future();
-        std::shared_future<void> release = m_release.get_future().share();
-        m_thread = std::thread([this, release] {
-            HANDLE mutex = OpenMutex(SYNCHRONIZE, FALSE, SQLITE_MUTEX_NAME);
-            WaitForSingleObject(mutex, INFINITE);
-            m_taken.set_value();
-            release.wait();
-            ReleaseMutex(mutex);
-            CloseHandle(mutex);
-        });
-        taken.wait();
-    }
-    ~MutexHolder() { Release(); }
-    void Release()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_release.set_value();
-        m_thread.join();
-    }
-
-private:
-    std::promise<void> m_taken;
-    std::promise<void> m_release;
-    std::thread m_thread;
-};
+using testsupport::MutexHolder;
 
 // What the pause between an event's row and its header update does in a test.
 std::function<void(int call)> g_onPause;

@@ -21,6 +21,7 @@
 #include "platform/Kernel.h"
 #include "platform/WinApp.h"
 #include "resources/GeneratedPictures.h"
+#include "tests/support/SQLiteMutexHolder.h"
 #include "ui/PlainPage.h"
 
 namespace recordstest {
@@ -154,46 +155,7 @@ protected:
     fs::path m_root;
 };
 
-// Another thread holds SQLiteMutex until the object goes.
-class MutexHolder {
-public:
-    MutexHolder()
-    {
-        m_thread = std::thread([this] {
-            if (WaitForSingleObject(SQLiteMutex, 5000) != WAIT_OBJECT_0)
-                return;
-            m_held = true;
-            while (!m_release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ReleaseMutex(SQLiteMutex);
-        });
-        while (!m_held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~MutexHolder()
-    {
-        m_release = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_release{false};
-    std::thread m_thread;
-};
-
-// Whether another thread can take the mutex (nobody kept it).
-inline bool MutexIsFree()
-{
-    bool taken = false;
-    std::thread other([&] {
-        if (WaitForSingleObject(SQLiteMutex, 1000) == WAIT_OBJECT_0) {
-            taken = true;
-            ReleaseMutex(SQLiteMutex);
-        }
-    });
-    other.join();
-    return taken;
-}
+using testsupport::MutexHolder;
+using testsupport::MutexIsFree;
 
 }  // namespace recordstest
