@@ -13,21 +13,10 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "resources/GeneratedPictures.h"
+#include "tests/support/SharedFonts.h"
 #include "ui/PlainPage.h"
 
-inline void EnsureSettingsFonts()
-{
-    struct Spec {
-        const wchar_t* face;
-        int weight;
-        int height;
-    } specs[SHARED_FONTS] = {{L"黑体", 600, 36}, {L"黑体", 600, 22}, {L"黑体", 600, 32}, {L"黑体", 600, 24}, {L"宋体", 400, 28},
-                             {L"宋体", 400, 26}, {L"宋体", 400, 24}, {L"黑体", 600, 34}, {L"宋体", 400, 20}};
-    for (int i = 0; i < SHARED_FONTS; ++i)
-        if (!theMachineState.Fonts[i].GetSafeHandle())
-            theMachineState.Fonts[i].CreateFont(specs[i].height, 0, 0, 0, specs[i].weight, 0, 0, 0, 0, 0, 0, 0, 0x20,
-                                                specs[i].face);
-}
+inline void EnsureSettingsFonts() { testsupport::EnsureSharedFonts(); }
 
 inline void SettleSettingsLoop()
 {
