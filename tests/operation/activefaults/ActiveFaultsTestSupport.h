@@ -17,6 +17,7 @@
 #include "platform/CppSQLite3.h"
 #include "platform/Files.h"
 #include "platform/Kernel.h"
+#include "tests/support/FaultDbFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -35,34 +36,9 @@ inline std::wstring StartOfSlot(int slot)
     return text;
 }
 
-class ActiveFaultsFixture : public ::testing::Test {
+class ActiveFaultsFixture : public testsupport::FaultDbFixture {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pump-activefaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        fs::create_directories(m_root / "VornKW");
-        SetDeviceRoot(m_root.string());
-        SetStorageReady(true);
-        SetFaultDatabase(nullptr);
-        OpenFaultDatabase();
-        ASSERT_TRUE(FaultDatabase().isOpen());
-        ASSERT_TRUE(CreateSQLiteMutex());
-        theMachineState.FaultDbReopen = 0;
-        theMachineState.Language = 0;
-        theMachineState.RequestedPage = 0;
-        FaultLogSeq = 1;
-        FaultLogTotal = 0;
-    }
-    void TearDown() override
-    {
-        FaultDatabase().close();
-        SetStorageReady(true);
-        theMachineState.Language = 0;
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
+    ActiveFaultsFixture() : FaultDbFixture("/tmp/pump-activefaults-XXXXXX") {}
 
     // Rows as the logger leaves them: every value written as quoted text.
     static void AddRows(const std::vector<FaultRow>& rows)
@@ -116,6 +92,4 @@ protected:
             slots.push_back(std::stoi(page.m_strStartTimes[i].str().substr(10)));
         return slots;
     }
-
-    fs::path m_root;
 };

@@ -21,6 +21,7 @@
 #include "platform/Kernel.h"
 #include "platform/WinApp.h"
 #include "resources/GeneratedPictures.h"
+#include "tests/support/FaultDbFixture.h"
 #include "tests/support/SQLiteMutexHolder.h"
 #include "ui/PlainPage.h"
 
@@ -58,25 +59,14 @@ inline void EnsureFonts()
             theMachineState.Fonts[s.index].CreateFont(s.height, 0, 0, 0, s.weight, 0, 0, 0, 0, 0, 0, 0, 0x20, s.face);
 }
 
-class RecordsFixture : public ::testing::Test {
+class RecordsFixture : public testsupport::FaultDbFixture {
 protected:
+    RecordsFixture() : FaultDbFixture("/tmp/pump-records-XXXXXX") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/pump-records-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        fs::create_directories(m_root / "VornKW");
-        SetDeviceRoot(m_root.string());
-        SetStorageReady(true);
-        SetFaultDatabase(nullptr);
-        OpenFaultDatabase();
-        ASSERT_TRUE(FaultDatabase().isOpen());
-        ASSERT_TRUE(CreateSQLiteMutex());
-        theMachineState.FaultDbReopen = 0;
-        theMachineState.Language = 0;
-        theMachineState.RequestedPage = 0;
-        FaultLogSeq = 1;
-        FaultLogTotal = 0;
+        FaultDbFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         RotateLogSeq = 1;
         RotateLogTotal = 0;
         OverloadLogSeq = 1;
@@ -93,14 +83,6 @@ protected:
         EnsureFonts();
         static CWinApp* app = AfxGetApp() ? AfxGetApp() : new CWinApp;
         app->SetDialogBkColor(0, 0);
-    }
-    void TearDown() override
-    {
-        FaultDatabase().close();
-        SetStorageReady(true);
-        theMachineState.Language = 0;
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     static void Exec(const std::wstring& sql) { FaultDatabase().execDML(sql.c_str()); }
@@ -151,8 +133,6 @@ protected:
             page.SendMessage(WM_KEYSTATE, KEYCODE_NONE, 4);
         }
     }
-
-    fs::path m_root;
 };
 
 using testsupport::MutexHolder;
