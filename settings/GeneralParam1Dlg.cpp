@@ -41,22 +41,7 @@ const ParamPageSpec kSpec{
     .firstId = kFirstId,
 };
 
-constexpr LabelLook kCaptionLook = [] {
-    LabelLook look = kParamCaptionLook;
-    look.fontOther = FONT_SONG_26;
-    return look;
-}();
-constexpr LabelLook kWaitingLook = [] {
-    LabelLook look = kParamCaptionLook;
-    look.text = LABEL_RED;
-    return look;
-}();
-
-// Chinese / other languages.
-struct RectPair {
-    LabelRect chinese;
-    LabelRect other;
-};
+using RectPair = ParamRectPair;
 constexpr RectPair kCaptionRects[PAGE9_CAPTIONS] = {
     {HalfSize(6, 40, 110, 22), HalfSize(6, 40, 164, 22)},
     {HalfSize(240, 40, 62, 22), HalfSize(240, 40, 60, 22)},
@@ -108,9 +93,9 @@ void CGeneralParam1Dlg::Relayout()
     for (int k = 0; k < PAGE9_CAPTIONS; ++k) {
         const LabelRect rect = chinese ? kCaptionRects[k].chinese : kCaptionRects[k].other;
         if (k == kSpec.waitingCaption)
-            captions[k] = {kFirstId + 10 + k, rect, kWaitingLook, NoText()};
+            captions[k] = {kFirstId + 10 + k, rect, kParamWaitingLook, NoText()};
         else
-            captions[k] = {kFirstId + 10 + k, rect, kCaptionLook, LineText(k, 0)};
+            captions[k] = {kFirstId + 10 + k, rect, kParamSmallCaptionLook, LineText(k, 0)};
     }
     LabelSpec values[PAGE9_ROWS];
     for (int r = 0; r < PAGE9_ROWS; ++r) {

@@ -42,22 +42,6 @@ const ParamPageSpec kSpec{
     .firstId = kFirstId,
 };
 
-constexpr LabelLook kCaptionLook = [] {
-    LabelLook look = kParamCaptionLook;
-    look.fontOther = FONT_SONG_26;
-    return look;
-}();
-constexpr LabelLook kFrameLook = [] {
-    LabelLook look = kParamFrameLook;
-    look.fontOther = FONT_SONG_26;
-    return look;
-}();
-constexpr LabelLook kWaitingLook = [] {
-    LabelLook look = kParamCaptionLook;
-    look.text = LABEL_RED;
-    return look;
-}();
-
 }  // namespace
 
 CParamPage44Dlg::CParamPage44Dlg() : CParamPageDlg(kSpec), ReducedItemSet(1), StrokesShown(0), OptionDisplayCount(0) {}
@@ -65,7 +49,7 @@ CParamPage44Dlg::CParamPage44Dlg() : CParamPageDlg(kSpec), ReducedItemSet(1), St
 void CParamPage44Dlg::Relayout()
 {
     const int id = kFirstId + 10;
-    auto caption = [&](int k, LabelRect rect, const LabelLook& look = kCaptionLook) {
+    auto caption = [&](int k, LabelRect rect, const LabelLook& look = kParamSmallCaptionLook) {
         return LabelSpec{id + k, rect, look, LineText(k, 0)};
     };
     const LabelSpec captions[PAGE44_CAPTIONS] = {
@@ -84,9 +68,9 @@ void CParamPage44Dlg::Relayout()
         caption(12, HalfSize(6, 290, 190, 22)),
         caption(13, HalfSize(190, 490, 90, 22)),
         caption(14, HalfSize(6, 516, 100, 22)),
-        {id + 15, HalfSize(16, 316, 300, 22), kWaitingLook, NoText()},
-        caption(16, HalfSize(2, 52, 380, 108), kFrameLook),
-        caption(17, HalfSize(2, 172, 380, 108), kFrameLook),
+        {id + 15, HalfSize(16, 316, 300, 22), kParamWaitingLook, NoText()},
+        caption(16, HalfSize(2, 52, 380, 108), kParamSmallFrameLook),
+        caption(17, HalfSize(2, 172, 380, 108), kParamSmallFrameLook),
     };
     const int v = kFirstId + 50;
     const LabelSpec values[PAGE44_ROWS] = {

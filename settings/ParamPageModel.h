@@ -96,6 +96,27 @@ constexpr LabelLook kParamCaptionLook{.text = PARAM_GREEN, .back = LABEL_BLACK, 
 constexpr LabelLook kParamFrameLook{.text = PARAM_GREEN, .back = LABEL_BLACK, .borderColor = PARAM_GREEN,
                                     .align = LABEL_ALIGN_LEFT, .fontChinese = FONT_SONG_28,
                                     .fontOther = FONT_SONG_28};
+// Both in "宋体" 26 outside Chinese; the red caption of the waiting state.
+constexpr LabelLook kParamSmallCaptionLook = [] {
+    LabelLook look = kParamCaptionLook;
+    look.fontOther = FONT_SONG_26;
+    return look;
+}();
+constexpr LabelLook kParamSmallFrameLook = [] {
+    LabelLook look = kParamFrameLook;
+    look.fontOther = FONT_SONG_26;
+    return look;
+}();
+constexpr LabelLook kParamWaitingLook = [] {
+    LabelLook look = kParamCaptionLook;
+    look.text = LABEL_RED;
+    return look;
+}();
+// A label's rectangle in Chinese and in the other languages.
+struct ParamRectPair {
+    LabelRect chinese;
+    LabelRect other;
+};
 // Value cells: white on black, left with a margin of 2, no border, "宋体" 28.
 constexpr LabelLook kParamValueLook{.back = LABEL_BLACK, .border = 0, .marginX = 2, .align = LABEL_ALIGN_LEFT,
                                     .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};

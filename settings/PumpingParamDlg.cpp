@@ -39,16 +39,7 @@ const ParamPageSpec kSpec{
     .firstId = kFirstId,
 };
 
-constexpr LabelLook kSmallCaptionLook = [] {
-    LabelLook look = kParamCaptionLook;
-    look.fontOther = FONT_SONG_26;
-    return look;
-}();
-
-struct RectPair {
-    LabelRect chinese;
-    LabelRect other;
-};
+using RectPair = ParamRectPair;
 constexpr RectPair Same(LabelRect rect) { return {rect, rect}; }
 
 constexpr RectPair kCaptionRects[PAGE10_CAPTIONS] = {
@@ -102,7 +93,7 @@ void CPumpingParamDlg::Relayout()
     for (int k = 0; k < PAGE10_CAPTIONS; ++k) {
         const LabelRect rect = chinese ? kCaptionRects[k].chinese : kCaptionRects[k].other;
         const bool frame = k == kFrames[0] || k == kFrames[1];
-        const LabelLook& look = frame ? kParamFrameLook : (k >= 11 && k <= 17 ? kSmallCaptionLook : kParamCaptionLook);
+        const LabelLook& look = frame ? kParamFrameLook : (k >= 11 && k <= 17 ? kParamSmallCaptionLook : kParamCaptionLook);
         captions[k] = {kFirstId + 10 + k, rect, look, LineText(k, 0)};
     }
     LabelSpec values[PAGE10_ROWS];
