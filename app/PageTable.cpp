@@ -62,11 +62,15 @@ CPageTable& AppPageTable()
         // One row a page of theApp, in member order (the start-up dialog keeps its own order of
         // creation):
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
+        pages.Add(PageRow(WIZARD_PAGE_1, theApp.m_InitParamPage1Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_2, theApp.m_InitParamPage2Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_3, theApp.m_InitParamPage3Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_4, theApp.m_InitParamPage4Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         return pages;
     }();
     return table;

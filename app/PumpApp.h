@@ -13,6 +13,10 @@
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
 #include "platform/CppSQLite3.h"
+#include "settings/InitParamPage1Dlg.h"
+#include "settings/InitParamPage2Dlg.h"
+#include "settings/InitParamPage3Dlg.h"
+#include "settings/InitParamPage4Dlg.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
 
@@ -24,7 +28,10 @@ public:
     // dialog as the main window; FALSE when it returns (never in normal operation).
     BOOL InitInstance() override;
 
-    // 2. the run page
+    // 1. the first three wizard pages and the run page
+    CInitParamPage1Dlg m_InitParamPage1Dlg;
+    CInitParamPage2Dlg m_InitParamPage2Dlg;
+    CInitParamPage3Dlg m_InitParamPage3Dlg;
     CRunPageDlg m_RunPageDlg;
 
     // 4. the fault, menu and pop-up pages
@@ -37,6 +44,9 @@ public:
     // 9. the record pages
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // 8. the fault and overload pages, the wizard's last page
+    CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
 };
 
 extern CPumpApp theApp;

@@ -1,6 +1,7 @@
 #include "app/StartupCalls.h"
 
 #include "app/PumpApp.h"
+#include "settings/InitParamSaveCalls.h"
 
 namespace {
 void CallIfSet(const std::function<void()>& call)
@@ -38,6 +39,15 @@ StartupPageCalls& AppStartupCalls()
         //     connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
+        connected.LoadWizardPage1 = [] { theApp.m_InitParamPage1Dlg.LoadFromParams(); };
+        connected.LoadWizardPage2 = [] { theApp.m_InitParamPage2Dlg.LoadFromParams(); };
+        connected.LoadWizardPage3 = [] { theApp.m_InitParamPage3Dlg.LoadFromParams(); };
+        connected.LoadWizardPage4 = [] { theApp.m_InitParamPage4Dlg.LoadFromParams(); };
+
+        // After a confirmed initial-parameter save.
+        InitParamSaveCalls& saved = InitParamSavedUpdates();
+        saved.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
+        saved.UpdateTitleText = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         return connected;
     }();
     return calls;
