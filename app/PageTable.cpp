@@ -67,6 +67,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(WIZARD_PAGE_3, theApp.m_InitParamPage3Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
+        pages.Add(PageRow(START_AFFIRM_PAGE, theApp.m_StartAffirmDlg, PageWindow::AtStart, START_AFFIRM_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));

@@ -17,6 +17,7 @@
 #include "settings/InitParamPage2Dlg.h"
 #include "settings/InitParamPage3Dlg.h"
 #include "settings/InitParamPage4Dlg.h"
+#include "settings/StartAffirmDlg.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
 
@@ -36,6 +37,7 @@ public:
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CStartAffirmDlg m_StartAffirmDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 7. Fault.db
