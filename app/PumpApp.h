@@ -17,6 +17,7 @@
 #include "settings/InitParamPage2Dlg.h"
 #include "settings/InitParamPage3Dlg.h"
 #include "settings/InitParamPage4Dlg.h"
+#include "settings/LanguageDlg.h"
 #include "settings/StartAffirmDlg.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -39,6 +40,9 @@ public:
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CStartAffirmDlg m_StartAffirmDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
+
+    // 6. the parameter pages, the language page, the second valve current page
+    CLanguageDlg m_LanguageDlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;

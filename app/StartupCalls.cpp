@@ -2,6 +2,7 @@
 
 #include "app/PumpApp.h"
 #include "settings/InitParamSaveCalls.h"
+#include "settings/LanguageRoutines.h"
 
 namespace {
 void CallIfSet(const std::function<void()>& call)
@@ -48,6 +49,16 @@ StartupPageCalls& AppStartupCalls()
         InitParamSaveCalls& saved = InitParamSavedUpdates();
         saved.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
         saved.UpdateTitleText = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
+
+        // After a change of language, each page that has a routine.
+        LanguageRoutineList& language = LanguageRoutines();
+        language.Set(1, [] { theApp.m_InitParamPage1Dlg.RebuildControls(); });
+        language.Set(2, [] { theApp.m_InitParamPage2Dlg.RebuildControls(); });
+        language.Set(36, [] { theApp.m_InitParamPage3Dlg.RebuildControls(); });
+        language.Set(3, [] { theApp.m_RunPageDlg.RebuildControls(); });
+        language.Set(26, [] { theApp.m_SwitchPopupDlg.RebuildControls(); });
+        language.Set(18, [] { theApp.m_ActiveFaultsDlg.RebuildControls(); });
+        language.Set(53, [] { theApp.m_InitParamPage4Dlg.RebuildControls(); });
         return connected;
     }();
     return calls;
