@@ -1,0 +1,95 @@
+// The language page's reload without its waits: the shipped stringbox.ini of each of the seven
+// languages loaded into the text tables, then every language routine that exists rebuilds its
+// page's labels. Budget: 100 ms a switch.
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include "machine/MachineState.h"
+#include "operation/ActiveFaultsDlg.h"
+#include "operation/RunPageDlg.h"
+#include "operation/SwitchPopupDlg.h"
+#include "platform/Files.h"
+#include "platform/Kernel.h"
+#include "platform/Wnd.h"
+#include "resources/GeneratedPictures.h"
+#include "settings/InitParamPage4Dlg.h"
+#include "settings/LanguageDlg.h"
+#include "settings/LanguageRoutines.h"
+
+namespace {
+
+void MakeSharedFonts()
+{
+    struct Spec {
+        const wchar_t* face;
+        int weight;
+        int height;
+    } specs[SHARED_FONTS] = {{L"黑体", 600, 36}, {L"黑体", 600, 22}, {L"黑体", 600, 32}, {L"黑体", 600, 24}, {L"宋体", 400, 28},
+                             {L"宋体", 400, 26}, {L"宋体", 400, 24}, {L"黑体", 600, 34}, {L"宋体", 400, 20}};
+    for (int i = 0; i < SHARED_FONTS; ++i)
+        if (!theMachineState.Fonts[i].GetSafeHandle())
+            theMachineState.Fonts[i].CreateFont(specs[i].height, 0, 0, 0, specs[i].weight, 0, 0, 0, 0, 0, 0, 0, 0x20,
+                                                specs[i].face);
+}
+
+void LanguageSwitchReload(benchmark::State& state)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "language-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temp folder");
+        return;
+    }
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "VornZN");
+    std::filesystem::copy(std::filesystem::path(PUMP_SOURCE_DIR) / "resources/VornZN/languages", root / "VornZN/languages",
+                          std::filesystem::copy_options::recursive);
+    SetDeviceRoot(root.string());
+    RegisterGeneratedPictures();
+    RegisterPlainPageTemplate();
+    MakeSharedFonts();
+
+    {
+        // The pages that have a language routine today, made as the start-up dialog makes them.
+        auto page1 = std::make_unique<CInitParamPage1Dlg>();
+        auto page2 = std::make_unique<CInitParamPage2Dlg>();
+        auto page3 = std::make_unique<CInitParamPage3Dlg>();
+        auto page4 = std::make_unique<CInitParamPage4Dlg>(*page1, *page2, *page3);
+        auto runPage = std::make_unique<CRunPageDlg>();
+        auto popup = std::make_unique<CSwitchPopupDlg>(*runPage);
+        auto faults = std::make_unique<CActiveFaultsDlg>();
+        bool made = page1->Create(WIZARD_TEMPLATE, nullptr) && page2->Create(WIZARD_TEMPLATE, nullptr) &&
+                    page3->Create(WIZARD_TEMPLATE, nullptr) && page4->Create(WIZARD_TEMPLATE, nullptr) &&
+                    runPage->Create(RUN_PAGE_TEMPLATE, nullptr) && popup->Create(SWITCH_POPUP_TEMPLATE, nullptr) &&
+                    faults->Create(ACTIVE_FAULTS_TEMPLATE, nullptr);
+        if (!made) {
+            state.SkipWithError("a page could not be made");
+            return;
+        }
+        LanguageRoutineList routines;
+        routines.Set(1, [&] { page1->RebuildControls(); });
+        routines.Set(2, [&] { page2->RebuildControls(); });
+        routines.Set(36, [&] { page3->RebuildControls(); });
+        routines.Set(3, [&] { runPage->RebuildControls(); });
+        routines.Set(26, [&] { popup->RebuildControls(); });
+        routines.Set(18, [&] { faults->RebuildControls(); });
+        routines.Set(53, [&] { page4->RebuildControls(); });
+
+        BYTE language = 0;
+        for (auto _ : state) {
+            language = static_cast<BYTE>((language + 1) % LANGUAGE_COUNT);
+            theMachineState.Language = language;
+            theMachineState.LanguageFolder = LanguageFolderOf(language);
+            theMachineState.ResetItemPageTableRow0();
+            if (theMachineState.LoadStringBox() != L"OK")
+                state.SkipWithError("a shipped stringbox.ini did not load");
+            routines.CallAll(language);
+            PumpMessages(0);
+        }
+    }
+    PumpMessages(0);
+    theMachineState.Language = 0;
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(LanguageSwitchReload)->Unit(benchmark::kMillisecond);
+
+}  // namespace
