@@ -10,7 +10,10 @@ constexpr LabelLook kCaptionLook{.text = WIZARD_GREEN, .back = LABEL_BLACK, .bor
                                  .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_26};
 constexpr LabelLook kValueLook{.back = LABEL_BLACK, .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};
 constexpr LabelLook kStatusLook{.text = LABEL_RED, .back = LABEL_BLACK, .border = 0, .fontChinese = FONT_SONG_28,
-                                .fontOther = FONT_SONG_28};
+                                .fontOther = FONT_SONG_28, .raise = true};
+// The status line of the save, centred where (200, 215)-(280, 240) is centred but wide and high
+// enough for its texts in a 28-pixel font, and above the captions it crosses.
+constexpr LabelRect kStatusRect = Pixels(30, 207, 450, 247);
 
 BYTE Block(int offset) { return theMachineState.ParamBlock[INIT_PARAM_DATA_GROUP][offset]; }
 
@@ -323,8 +326,11 @@ void CInitParamWizardPage::UnmarkRow(int row)
 
 void CInitParamWizardPage::ShowStatusLine(bool shown)
 {
-    if (m_status.GetSafeHwnd())
-        m_status.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    if (!m_status.GetSafeHwnd())
+        return;
+    if (shown)  // over the captions and the value cells it crosses
+        m_status.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_status.ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 
 void CInitParamWizardPage::Relayout()
@@ -334,7 +340,7 @@ void CInitParamWizardPage::Relayout()
     CreatePageLabel(this, m_title, {m_look.titleId, Pixels(200, 2, 570, 46), title, TitleText(0, m_look.titleChinese)},
                     m_nTextGroup);
     if (m_look.statusId != 0) {
-        CreatePageLabel(this, m_status, {m_look.statusId, Pixels(200, 215, 280, 240), kStatusLook, NoText()}, m_nTextGroup);
+        CreatePageLabel(this, m_status, {m_look.statusId, kStatusRect, kStatusLook, NoText()}, m_nTextGroup);
         m_status.ShowWindow(SW_HIDE);
     }
     for (int row = 0; row < m_look.captionCount; ++row)
