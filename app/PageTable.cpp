@@ -70,9 +70,9 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(START_AFFIRM_PAGE, theApp.m_StartAffirmDlg, PageWindow::AtStart, START_AFFIRM_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(LANGUAGE_PAGE, theApp.m_LanguageDlg, PageWindow::AtStart, LANGUAGE_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_4, theApp.m_InitParamPage4Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
-        pages.Add(PageRow(WIZARD_PAGE_4, theApp.m_InitParamPage4Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         return pages;
     }();
     return table;

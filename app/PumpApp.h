@@ -47,12 +47,12 @@ public:
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
+    // 8. the fault and overload pages, the wizard's last page
+    CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
+
     // 9. the record pages
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
-
-    // 8. the fault and overload pages, the wizard's last page
-    CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
 };
 
 extern CPumpApp theApp;
