@@ -8,6 +8,19 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/DeviceInfoDlg.h"
+#include "operation/FaultCodeListDlg.h"
+#include "operation/FaultCodeQueryDlg.h"
+#include "operation/FaultHistoryDlg.h"
+#include "operation/FaultOccurrenceDlg.h"
+#include "operation/FaultQueryMenuDlg.h"
+#include "operation/ForceRotateInfoDlg.h"
+#include "operation/HighPressInfoDlg.h"
+#include "operation/OperationInfoDlg.h"
+#include "operation/OverloadHistoryDlg.h"
+#include "operation/OverloadMenuDlg.h"
+#include "operation/OverloadRealtimeDlg.h"
+#include "operation/RealTimeInfoDlg.h"
 #include "operation/InclAlarmDlg.h"
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
@@ -38,7 +51,9 @@ public:
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
     CStartAffirmDlg m_StartAffirmDlg;
+    CDeviceInfoDlg m_DeviceInfoDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 6. the parameter pages, the language page, the second valve current page
@@ -48,9 +63,20 @@ public:
     CppSQLite3DB m_FaultDatabase;
 
     // 8. the fault and overload pages, the wizard's last page
+    CFaultOccurrenceDlg m_FaultOccurrenceDlg{m_FaultCodeQueryDlg};
+    CFaultCodeListDlg m_FaultCodeListDlg;
+    CFaultQueryMenuDlg m_FaultQueryMenuDlg{m_FaultHistoryDlg};
+    CFaultHistoryDlg m_FaultHistoryDlg{m_FaultQueryMenuDlg};
+    COverloadHistoryDlg m_OverloadHistoryDlg;
+    COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
+    COverloadRealtimeDlg m_OverloadRealtimeDlg;
     CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
 
-    // 9. the record pages
+    // 9. the record pages and the real-time data page
+    CHighPressInfoDlg m_HighPressInfoDlg;
+    COperationInfoDlg m_OperationInfoDlg;
+    CForceRotateInfoDlg m_ForceRotateInfoDlg;
+    CRealTimeInfoDlg m_RealTimeInfoDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };

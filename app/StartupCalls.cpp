@@ -49,6 +49,8 @@ StartupPageCalls& AppStartupCalls()
         InitParamSaveCalls& saved = InitParamSavedUpdates();
         saved.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
         saved.UpdateTitleText = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
+        saved.RedrawDeviceInfo = [] { theApp.m_DeviceInfoDlg.RedrawAllItems(); };
+        saved.ReloadDeviceInfo = [] { theApp.m_DeviceInfoDlg.ReloadDeviceInfo(); };
 
         // After a change of language, each page that has a routine.
         LanguageRoutineList& language = LanguageRoutines();
@@ -58,6 +60,8 @@ StartupPageCalls& AppStartupCalls()
         language.Set(3, [] { theApp.m_RunPageDlg.RebuildControls(); });
         language.Set(26, [] { theApp.m_SwitchPopupDlg.RebuildControls(); });
         language.Set(18, [] { theApp.m_ActiveFaultsDlg.RebuildControls(); });
+        language.Set(59, [] { theApp.m_RealTimeInfoDlg.RebuildControls(); });
+        language.Set(52, [] { theApp.m_OverloadRealtimeDlg.RebuildControls(); });
         language.Set(53, [] { theApp.m_InitParamPage4Dlg.RebuildControls(); });
         return connected;
     }();

@@ -6,6 +6,8 @@
 #include <memory>
 #include "machine/MachineState.h"
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/OverloadRealtimeDlg.h"
+#include "operation/RealTimeInfoDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
 #include "platform/Files.h"
@@ -57,10 +59,13 @@ void LanguageSwitchReload(benchmark::State& state)
         auto runPage = std::make_unique<CRunPageDlg>();
         auto popup = std::make_unique<CSwitchPopupDlg>(*runPage);
         auto faults = std::make_unique<CActiveFaultsDlg>();
+        auto realTime = std::make_unique<CRealTimeInfoDlg>();
+        auto overload = std::make_unique<COverloadRealtimeDlg>();
         bool made = page1->Create(WIZARD_TEMPLATE, nullptr) && page2->Create(WIZARD_TEMPLATE, nullptr) &&
                     page3->Create(WIZARD_TEMPLATE, nullptr) && page4->Create(WIZARD_TEMPLATE, nullptr) &&
                     runPage->Create(RUN_PAGE_TEMPLATE, nullptr) && popup->Create(SWITCH_POPUP_TEMPLATE, nullptr) &&
-                    faults->Create(ACTIVE_FAULTS_TEMPLATE, nullptr);
+                    faults->Create(ACTIVE_FAULTS_TEMPLATE, nullptr) && realTime->Create(102, nullptr) &&
+                    overload->Create(102, nullptr);
         if (!made) {
             state.SkipWithError("a page could not be made");
             return;
@@ -72,6 +77,8 @@ void LanguageSwitchReload(benchmark::State& state)
         routines.Set(3, [&] { runPage->RebuildControls(); });
         routines.Set(26, [&] { popup->RebuildControls(); });
         routines.Set(18, [&] { faults->RebuildControls(); });
+        routines.Set(59, [&] { realTime->RebuildControls(); });
+        routines.Set(52, [&] { overload->RebuildControls(); });
         routines.Set(53, [&] { page4->RebuildControls(); });
 
         BYTE language = 0;
