@@ -25,6 +25,12 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
 #include "settings/InitParamPage1Dlg.h"
 #include "settings/InitParamPage2Dlg.h"
@@ -49,14 +55,22 @@ public:
     CInitParamPage3Dlg m_InitParamPage3Dlg;
     CRunPageDlg m_RunPageDlg;
 
+    // 3. the parameter pages
+    CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CPumpingParamDlg m_PumpingParamDlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
     CStartAffirmDlg m_StartAffirmDlg;
     CDeviceInfoDlg m_DeviceInfoDlg;
+    CPasswordDlg m_PasswordDlg{m_RunPageDlg};
+    CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
+    CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
-    // 6. the parameter pages, the language page, the second valve current page
+    // 6. the boom damping, page 44, language and second valve current pages
+    CParamPage44Dlg m_ParamPage44Dlg;
     CLanguageDlg m_LanguageDlg;
 
     // 7. Fault.db

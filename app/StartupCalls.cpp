@@ -40,6 +40,9 @@ StartupPageCalls& AppStartupCalls()
         //     connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
+        connected.UpdateParamMenuItemStates = [] { theApp.m_ParamMenuDlg.UpdateItemStates(); };
+        connected.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
+        connected.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
         connected.LoadWizardPage1 = [] { theApp.m_InitParamPage1Dlg.LoadFromParams(); };
         connected.LoadWizardPage2 = [] { theApp.m_InitParamPage2Dlg.LoadFromParams(); };
         connected.LoadWizardPage3 = [] { theApp.m_InitParamPage3Dlg.LoadFromParams(); };
@@ -49,17 +52,26 @@ StartupPageCalls& AppStartupCalls()
         InitParamSaveCalls& saved = InitParamSavedUpdates();
         saved.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
         saved.UpdateTitleText = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
+        saved.UpdateParamMenuItemStates = [] { theApp.m_ParamMenuDlg.UpdateItemStates(); };
+        saved.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
         saved.RedrawDeviceInfo = [] { theApp.m_DeviceInfoDlg.RedrawAllItems(); };
         saved.ReloadDeviceInfo = [] { theApp.m_DeviceInfoDlg.ReloadDeviceInfo(); };
+        saved.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
 
         // After a change of language, each page that has a routine.
         LanguageRoutineList& language = LanguageRoutines();
         language.Set(1, [] { theApp.m_InitParamPage1Dlg.RebuildControls(); });
         language.Set(2, [] { theApp.m_InitParamPage2Dlg.RebuildControls(); });
         language.Set(36, [] { theApp.m_InitParamPage3Dlg.RebuildControls(); });
+        language.Set(23, [] { theApp.m_PasswordDlg.RebuildControls(); });
+        language.Set(24, [] { theApp.m_SysFuncMenuDlg.RebuildControls(); });
+        language.Set(25, [] { theApp.m_ParamMenuDlg.RebuildControls(); });
         language.Set(3, [] { theApp.m_RunPageDlg.RebuildControls(); });
+        language.Set(9, [] { theApp.m_GeneralParam1Dlg.RebuildControls(); });
+        language.Set(10, [] { theApp.m_PumpingParamDlg.RebuildControls(); });
         language.Set(26, [] { theApp.m_SwitchPopupDlg.RebuildControls(); });
         language.Set(18, [] { theApp.m_ActiveFaultsDlg.RebuildControls(); });
+        language.Set(44, [] { theApp.m_ParamPage44Dlg.RebuildControls(); });
         language.Set(59, [] { theApp.m_RealTimeInfoDlg.RebuildControls(); });
         language.Set(52, [] { theApp.m_OverloadRealtimeDlg.RebuildControls(); });
         language.Set(53, [] { theApp.m_InitParamPage4Dlg.RebuildControls(); });

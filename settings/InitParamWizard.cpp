@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/ParamBlockStore.h"
 #include "platform/Kernel.h"
 
 namespace {
@@ -62,8 +63,7 @@ WORD InitParamChecksum()
 
 void StoreBlockValue(int group, int offset, const BYTE* bytes, int count)
 {
-    for (int i = 0; i < count; ++i)
-        theMachineState.ParamBlock[group][offset + i] = bytes[i];
+    StoreParamBytes(&theMachineState.ParamBlock[group][offset], bytes, count);
 }
 
 BEGIN_MESSAGE_MAP(CInitParamWizardPage, CDialog)
