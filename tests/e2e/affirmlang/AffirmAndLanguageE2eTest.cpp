@@ -41,9 +41,9 @@ protected:
     void Press(const char* key)
     {
         ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
-        peer.ReadFramesFor(80);
+        peer.ReadFramesFor(130);
         ASSERT_EQ(pump.Bench("key none"), "ok");
-        peer.ReadFramesFor(80);
+        peer.ReadFramesFor(130);
     }
     bool ScreenHas(const std::string& text)
     {
@@ -74,6 +74,33 @@ TEST_F(AffirmAndLanguageE2e, AcknowledgedAffirmationBringsTheRunPageAndEndsTheRe
     // Back on the run page the request is no longer sent.
     peer.ReadFramesFor(200);
     EXPECT_EQ(AffirmRequest(800), 0);
+}
+
+// Row 2 of the system function menu, behind the menu password.
+TEST_F(AffirmAndLanguageE2e, TheSystemMenuReachesTheAffirmanceThroughThePasswordPanel)
+{
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    Press("F6");
+    ASSERT_TRUE(WaitForPage(24));
+    Press("F5");
+    Press("F5");
+    Press("F6");
+    ASSERT_TRUE(WaitForPage(23));
+    // The menu password of a fresh device, each digit the shorter way round.
+    const std::string digits = "52947061";
+    Press("F6");
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const int d = digits[i] - '0';
+        for (int k = 0; k < (d <= 5 ? d : 10 - d); ++k)
+            Press(d <= 5 ? "F4" : "F5");
+        if (i + 1 < digits.size())
+            Press("F3");
+    }
+    Press("F6");
+    EXPECT_TRUE(WaitForPage(20)) << pump.Bench("page");
+    Press("F2");
+    EXPECT_TRUE(WaitForPage(24));
 }
 
 TEST_F(AffirmAndLanguageE2e, WithoutAnAnswerThePageStaysAndLeavingWithdrawsTheRequest)
