@@ -17,6 +17,12 @@
 #include "settings/InitParamPage4Dlg.h"
 #include "settings/LanguageDlg.h"
 #include "settings/LanguageRoutines.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 
 namespace {
 
@@ -61,11 +67,19 @@ void LanguageSwitchReload(benchmark::State& state)
         auto faults = std::make_unique<CActiveFaultsDlg>();
         auto realTime = std::make_unique<CRealTimeInfoDlg>();
         auto overload = std::make_unique<COverloadRealtimeDlg>();
+        auto password = std::make_unique<CPasswordDlg>(*runPage);
+        auto sysMenu = std::make_unique<CSysFuncMenuDlg>(*faults);
+        auto paramMenu = std::make_unique<CParamMenuDlg>();
+        auto page9 = std::make_unique<CGeneralParam1Dlg>();
+        auto page10 = std::make_unique<CPumpingParamDlg>();
+        auto page44 = std::make_unique<CParamPage44Dlg>();
         bool made = page1->Create(WIZARD_TEMPLATE, nullptr) && page2->Create(WIZARD_TEMPLATE, nullptr) &&
                     page3->Create(WIZARD_TEMPLATE, nullptr) && page4->Create(WIZARD_TEMPLATE, nullptr) &&
                     runPage->Create(RUN_PAGE_TEMPLATE, nullptr) && popup->Create(SWITCH_POPUP_TEMPLATE, nullptr) &&
                     faults->Create(ACTIVE_FAULTS_TEMPLATE, nullptr) && realTime->Create(102, nullptr) &&
-                    overload->Create(102, nullptr);
+                    overload->Create(102, nullptr) && password->Create(102, nullptr) && sysMenu->Create(102, nullptr) &&
+                    paramMenu->Create(102, nullptr) && page9->Create(102, nullptr) && page10->Create(102, nullptr) &&
+                    page44->Create(102, nullptr);
         if (!made) {
             state.SkipWithError("a page could not be made");
             return;
@@ -74,7 +88,13 @@ void LanguageSwitchReload(benchmark::State& state)
         routines.Set(1, [&] { page1->RebuildControls(); });
         routines.Set(2, [&] { page2->RebuildControls(); });
         routines.Set(36, [&] { page3->RebuildControls(); });
+        routines.Set(23, [&] { password->RebuildControls(); });
+        routines.Set(24, [&] { sysMenu->RebuildControls(); });
+        routines.Set(25, [&] { paramMenu->RebuildControls(); });
         routines.Set(3, [&] { runPage->RebuildControls(); });
+        routines.Set(9, [&] { page9->RebuildControls(); });
+        routines.Set(10, [&] { page10->RebuildControls(); });
+        routines.Set(44, [&] { page44->RebuildControls(); });
         routines.Set(26, [&] { popup->RebuildControls(); });
         routines.Set(18, [&] { faults->RebuildControls(); });
         routines.Set(59, [&] { realTime->RebuildControls(); });
