@@ -63,8 +63,19 @@ CPageTable& AppPageTable()
         // creation):
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
+        pages.Add(PageRow(4, theApp.m_InputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(5, theApp.m_InputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(6, theApp.m_OutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(7, theApp.m_OutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
+        pages.Add(PageRow(28, theApp.m_IntlInputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(29, theApp.m_IntlInputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(30, theApp.m_IntlInputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(31, theApp.m_IntlInputTest4Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(32, theApp.m_IntlOutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(33, theApp.m_IntlOutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(34, theApp.m_IntlOutputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
         return pages;

@@ -12,6 +12,17 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "service/InputTest1Dlg.h"
+#include "service/InputTest2Dlg.h"
+#include "service/IntlInputTest1Dlg.h"
+#include "service/IntlInputTest2Dlg.h"
+#include "service/IntlInputTest3Dlg.h"
+#include "service/IntlInputTest4Dlg.h"
+#include "service/IntlOutputTest1Dlg.h"
+#include "service/IntlOutputTest2Dlg.h"
+#include "service/IntlOutputTest3Dlg.h"
+#include "service/OutputTest1Dlg.h"
+#include "service/OutputTest2Dlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -27,9 +38,24 @@ public:
     // 2. the run page
     CRunPageDlg m_RunPageDlg;
 
+    // 2. the input/output test pages of the Chinese set and the valve current page
+    CInputTest1Dlg m_InputTest1Dlg;
+    CInputTest2Dlg m_InputTest2Dlg;
+    COutputTest1Dlg m_OutputTest1Dlg;
+    COutputTest2Dlg m_OutputTest2Dlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
+
+    // 5. the input/output test pages of the international set
+    CIntlInputTest1Dlg m_IntlInputTest1Dlg;
+    CIntlInputTest2Dlg m_IntlInputTest2Dlg;
+    CIntlInputTest3Dlg m_IntlInputTest3Dlg;
+    CIntlInputTest4Dlg m_IntlInputTest4Dlg;
+    CIntlOutputTest1Dlg m_IntlOutputTest1Dlg;
+    CIntlOutputTest2Dlg m_IntlOutputTest2Dlg;
+    CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;

@@ -48,6 +48,9 @@ private:
     void StepAlarms(uint8_t operatorCommands);
     bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
+    // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
+    void WriteInputsOutputs(ControllerImage& image) const;
+    void WriteValveValues(ControllerImage& image) const;
 
     SimRandom m_random;
     Phase m_phase = Phase::Idle;
