@@ -67,6 +67,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(5, theApp.m_InputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(6, theApp.m_OutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(7, theApp.m_OutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(VALVE_CURRENT_PAGE, theApp.m_ValveCurrentDlg, PageWindow::AtStart, VALVE_CURRENT_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(28, theApp.m_IntlInputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
@@ -76,6 +77,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(32, theApp.m_IntlOutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(33, theApp.m_IntlOutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(34, theApp.m_IntlOutputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(VALVE_CURRENT2_PAGE, theApp.m_ValveCurrent2Dlg, PageWindow::AtStart, VALVE_CURRENT2_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
         return pages;

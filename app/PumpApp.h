@@ -23,6 +23,8 @@
 #include "service/IntlOutputTest3Dlg.h"
 #include "service/OutputTest1Dlg.h"
 #include "service/OutputTest2Dlg.h"
+#include "service/ValveCurrent2Dlg.h"
+#include "service/ValveCurrentDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -43,6 +45,7 @@ public:
     CInputTest2Dlg m_InputTest2Dlg;
     COutputTest1Dlg m_OutputTest1Dlg;
     COutputTest2Dlg m_OutputTest2Dlg;
+    CValveCurrentDlg m_ValveCurrentDlg{m_ValveCurrent2Dlg};
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
@@ -56,6 +59,9 @@ public:
     CIntlOutputTest1Dlg m_IntlOutputTest1Dlg;
     CIntlOutputTest2Dlg m_IntlOutputTest2Dlg;
     CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
+
+    // 6. the second valve current page
+    CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;

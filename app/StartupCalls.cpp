@@ -38,6 +38,7 @@ StartupPageCalls& AppStartupCalls()
         //     connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
+        connected.EnableValveSignedRows = [] { theApp.m_ValveCurrentDlg.EnableSignedRows(); };
         return connected;
     }();
     return calls;

@@ -253,8 +253,6 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(kExtra, kExtraRunFlags + 3, 0);
 
     WriteInputsOutputs(image);
-    image.Put(2, g2::MainPressure, static_cast<uint8_t>(Round(m_pressure)));
-    image.Put(2, g2::MixerPressure, static_cast<uint8_t>(Round(m_mixerPressure)));
     // Live slewing currents (left, right) while the turret turns.
     const double slewing = m_turretTarget - m_turretAngle;
     image.Put16(2, g2::BoomCurrents + 0, std::fabs(slewing) > 0.05 && slewing < 0 ? 620 : 0);
@@ -354,12 +352,13 @@ void MachineModel::WriteValveValues(ControllerImage& image) const
     const bool moving = std::fabs(m_turretTarget - m_turretAngle) > 0.05;
     for (int k = 2; k < 12; ++k)
         image.Put16(2, static_cast<uint16_t>(g2::BoomCurrents + 2 * k), static_cast<uint16_t>(moving && k % 3 == 0 ? 450 : 0));
-    // 60-69: five angles in whole degrees (the pressures share 64-65); 70: sensor and damping states.
-    image.Put16(2, 60, static_cast<uint16_t>(Round(std::fabs(m_turretAngle))));
-    image.Put16(2, 62, 35);
-    image.Put16(2, 66, 72);
-    image.Put16(2, 68, 18);
-    image.Put(2, 70, static_cast<uint8_t>(0x20 | (IsFaultActive(43) ? 0x02 : 0x00)));
+    // 60-69: the five boom sections' angles in whole degrees, the first following the turret's
+    // motion; 70: the sensor states (bit k: sensor k faulty) and the damping (bit 5: on).
+    const long swing = Round(std::fabs(m_turretTarget - m_turretAngle));
+    const uint16_t angles[5] = {static_cast<uint16_t>(std::min(90L, 30 + swing)), 35, 110, 72, 18};
+    for (int q = 0; q < 5; ++q)
+        image.Put16(2, static_cast<uint16_t>(g2::Angles + 2 * q), angles[q]);
+    image.Put(2, g2::SensorStates, static_cast<uint8_t>(0x20 | (IsFaultActive(43) ? 0x02 : 0x00)));
     // 72-75: the two slewing currents again.
     image.Put16(2, 72, image.Get16(2, g2::BoomCurrents));
     image.Put16(2, 74, image.Get16(2, g2::BoomCurrents + 2));

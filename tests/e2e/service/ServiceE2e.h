@@ -31,13 +31,23 @@ protected:
         std::fclose(file);
     }
     static std::string Text(const std::string& text) { return "\"text\":\"" + text + "\""; }
+    // Every shown window of that id (a page's id ranges may overlap), one object after another.
+    std::string ScreenWindows(int id)
+    {
+        const std::string screen = pump.Bench("screen");
+        const std::string key = "{\"id\":" + std::to_string(id) + ",";
+        std::string found;
+        for (size_t at = screen.find(key); at != std::string::npos; at = screen.find(key, at + 1))
+            found += screen.substr(at, screen.find('}', at) - at + 1);
+        return found;
+    }
     // Reads the bus meanwhile, so that the display's sending never stalls.
     bool WaitForWindow(int id, const std::string& part)
     {
         return testsupport::WaitUntil(
             [&] {
                 peer.ReadFramesFor(20);
-                return ScreenWindow(id).find(part) != std::string::npos;
+                return ScreenWindows(id).find(part) != std::string::npos;
             },
             kTimeoutMs, 1);
     }

@@ -1,0 +1,63 @@
+// What the service pages see of the working machine: the input and output bits follow the pump's
+// phase and strokes, the valve currents and angles stay plausible, all as the seed decides.
+#include <gtest/gtest.h>
+#include <set>
+#include "sim/ControllerImage.h"
+#include "sim/MachineModel.h"
+
+namespace {
+
+struct Watch {
+    std::set<int> inputsSeen;  // bit numbers (8 * byte + bit) seen set at least once
+    int pumpingWithoutForwardLamp = 0;
+    int restWithCurrent = 0;
+    int maxAngle = 0;
+};
+
+Watch RunMachine(uint64_t seed, int seconds)
+{
+    kora::MachineModel model(seed);
+    kora::ControllerImage image;
+    Watch w;
+    for (int step = 0; step < seconds * 10; ++step) {
+        model.Advance(0.1, 0);
+        model.WriteTo(image);
+        for (int byte = 8; byte < 24; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                if (image.Get(2, static_cast<uint16_t>(byte)) & (1 << bit))
+                    w.inputsSeen.insert(8 * byte + bit);
+        const bool pumping = model.CurrentPhase() == kora::MachineModel::Phase::Pumping;
+        if (pumping && !(image.Get(2, 8) & 0x10))
+            ++w.pumpingWithoutForwardLamp;
+        if (model.CurrentPhase() == kora::MachineModel::Phase::Idle && image.Get16(2, 24) != 0)
+            ++w.restWithCurrent;
+        for (int q = 0; q < 5; ++q)
+            w.maxAngle = std::max<int>(w.maxAngle, image.Get16(2, static_cast<uint16_t>(60 + 2 * q)));
+    }
+    return w;
+}
+
+TEST(SimServiceValues, BitsFollowThePhaseAndTheStrokes)
+{
+    const Watch w = RunMachine(3, 240);
+    EXPECT_EQ(w.pumpingWithoutForwardLamp, 0);
+    EXPECT_EQ(w.restWithCurrent, 0);
+    // The four proximity switches (byte 9 bits 2 to 5) and both cylinder directions all come.
+    for (int bit : {8 * 9 + 2, 8 * 9 + 3, 8 * 9 + 4, 8 * 9 + 5, 8 * 9 + 6, 8 * 9 + 7, 8 * 10 + 0, 8 * 10 + 1})
+        EXPECT_TRUE(w.inputsSeen.count(bit)) << bit;
+    EXPECT_TRUE(w.inputsSeen.count(8 * 17 + 0)) << "DT1 while pumping";
+    EXPECT_LE(w.maxAngle, 180);
+    // No bit beyond a page's last lamp is used: byte 14 and bytes 21 to 23 stay empty.
+    for (int byte : {14, 21, 22, 23})
+        for (int bit = 0; bit < 8; ++bit)
+            EXPECT_FALSE(w.inputsSeen.count(8 * byte + bit)) << byte << "." << bit;
+}
+
+TEST(SimServiceValues, SameSeedSameBits)
+{
+    const Watch a = RunMachine(11, 60), b = RunMachine(11, 60);
+    EXPECT_EQ(a.inputsSeen, b.inputsSeen);
+    EXPECT_EQ(a.maxAngle, b.maxAngle);
+}
+
+}  // namespace
