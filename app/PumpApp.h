@@ -12,6 +12,7 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "service/BoomHoldPressureDlg.h"
 #include "service/InputTest1Dlg.h"
 #include "service/InputTest2Dlg.h"
 #include "service/IntlInputTest1Dlg.h"
@@ -23,6 +24,7 @@
 #include "service/IntlOutputTest3Dlg.h"
 #include "service/OutputTest1Dlg.h"
 #include "service/OutputTest2Dlg.h"
+#include "service/SystemHoldPressureDlg.h"
 #include "service/ValveCurrent2Dlg.h"
 #include "service/ValveCurrentDlg.h"
 #include "platform/CppSQLite3.h"
@@ -66,7 +68,9 @@ public:
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
-    // 9. the record pages
+    // 9. the record, diagnosis and pressure-hold pages
+    CSystemHoldPressureDlg m_SystemHoldPressureDlg;
+    CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 };

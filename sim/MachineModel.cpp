@@ -332,6 +332,45 @@ void MachineModel::WriteInputsOutputs(ControllerImage& image) const
         image.Put(2, static_cast<uint16_t>(g2::Outputs + i), out[i]);
 }
 
+void MachineModel::WriteConditions(ControllerImage& image, uint8_t operatorCommands) const
+{
+    const bool pumping = m_phase == Phase::Pumping;
+    const bool working = m_phase != Phase::Idle;
+    const bool forced = operatorCommands & command::ForcedPumping;
+    const bool slewing = std::fabs(m_turretTarget - m_turretAngle) > 0.05;
+    const double speed = m_engineSpeed;
+    image.Put16(11, 0, static_cast<uint16_t>(Round(speed)));
+    image.Put16(11, 2, static_cast<uint16_t>(Round(m_displacement * 100)));
+    image.Put16(11, 4, static_cast<uint16_t>(Round(m_displacement * 6)));
+    image.Put(11, 6, static_cast<uint8_t>(Round(m_displacement)));
+    // 7: pump position, speed > 200, no emergency stop, forced pumping, oil not hot, oil not low, accumulator
+    image.Put(11, 7, Bits({true, speed > 200, true, forced, m_oilTemperature < 70, m_oilTemperature > 5, working}));
+    // 8: remote forward, local forward, speed > 1000, DT1, accumulator
+    image.Put(11, 8, Bits({pumping && m_remote, pumping && !m_remote, speed > 1000, working, working}));
+    // 10 and 11: preheating; 12: main cylinder jog; 14 and 15: piston retraction
+    image.Put(11, 10, Bits({false, !m_remote, !working, !working, !working, true, speed > 1400, working}));
+    image.Put(11, 11, Bits({working && m_strokeFraction >= 0.5}));
+    image.Put(11, 12, Bits({false, false, !m_remote, !working, working}));
+    image.Put(11, 14, Bits({false, !m_remote, !working, !working, !working, true, speed > 1200}));
+    image.Put(11, 15, static_cast<uint8_t>(working ? 0x80 : 0));
+    // 16: outriggers; 18: engine speed control
+    image.Put(11, 16, Bits({false, false, !m_remote, !working, !slewing, false}));
+    image.Put(11, 18, Bits({pumping, false, m_displacement > 20, true, pumping && speed < 1400, !working && speed > 800}));
+    image.Put16(11, 20, static_cast<uint16_t>(Round(m_displacement * 300)));
+    image.Put16(11, 22, static_cast<uint16_t>(Round(speed)));
+    // 24, 25: boom sections; 27, 28: slewing
+    image.Put(11, 24, Bits({slewing, m_remote, slewing, false, slewing, false, false, false}));
+    image.Put(11, 25, 0);
+    image.Put(11, 27, Bits({slewing, m_remote, slewing, true, std::fabs(m_turretAngle) < 355, false, false}));
+    image.Put(11, 28, Bits({false, true}));
+    const long angle = Round(m_turretAngle * 10);
+    image.Put16(11, 29, static_cast<uint16_t>(std::labs(angle)));
+    image.Put(11, 31, angle < 0 ? 1 : 0);
+    // 32: displacement adjustment; 34: the oil temperature sensor's value
+    image.Put(11, 32, Bits({working && m_displacement < m_displacementTarget, false, m_oilTemperature > 20}));
+    image.Put(11, 34, static_cast<uint8_t>(Round(std::max(0.0, m_oilTemperature))));
+}
+
 void MachineModel::WriteValveValues(ControllerImage& image) const
 {
     const bool working = m_phase != Phase::Idle;

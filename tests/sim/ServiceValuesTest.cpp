@@ -4,6 +4,7 @@
 #include <set>
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
+#include "sim/ServiceTests.h"
 
 namespace {
 
@@ -58,6 +59,57 @@ TEST(SimServiceValues, SameSeedSameBits)
     const Watch a = RunMachine(11, 60), b = RunMachine(11, 60);
     EXPECT_EQ(a.inputsSeen, b.inputsSeen);
     EXPECT_EQ(a.maxAngle, b.maxAngle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimPressureHold, SystemHoldCountsToTheSetCountThenStops)
+{
+    kora::PressureHoldModel hold;
+    uint8_t command[8] = {0x01, 5};
+    for (int i = 0; i < 30; ++i)
+        hold.Advance(0.1, command);
+    EXPECT_TRUE(hold.SystemRunning());
+    EXPECT_EQ(hold.CylinderCount(), 3);
+    for (int i = 0; i < 50; ++i)
+        hold.Advance(0.1, command);
+    EXPECT_FALSE(hold.SystemRunning());
+    EXPECT_EQ(hold.CylinderCount(), 5);
+    kora::ControllerImage image;
+    hold.WriteTo(image);
+    EXPECT_EQ(image.Get(13, kora::g13::Status) & 0x01, 0);
+    EXPECT_EQ(image.Get16(13, kora::g13::CylinderCount), 5);
+}
+
+TEST(SimPressureHold, BoomHoldsEachBoomToFiftyThenReportsDone)
+{
+    kora::PressureHoldModel hold;
+    uint8_t command[8] = {0x02, 100};
+    kora::ControllerImage image;
+    hold.Advance(0.2, command);
+    hold.WriteTo(image);
+    EXPECT_EQ(image.Get16(13, kora::g13::BoomMask), 0x0003);
+    int seconds = 0;
+    while (!hold.BoomDone() && seconds < 600) {
+        for (int i = 0; i < 10; ++i)
+            hold.Advance(0.1, command);
+        ++seconds;
+    }
+    EXPECT_TRUE(hold.BoomDone());
+    EXPECT_NEAR(seconds, 60, 2);
+    hold.WriteTo(image);
+    EXPECT_EQ(image.Get(13, kora::g13::Status) & 0x02, 0x02);
+    EXPECT_EQ(image.Get16(13, kora::g13::BoomMask), 0);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(image.Get16(13, static_cast<uint16_t>(kora::g13::BoomCounters + 2 * k)), 50) << k;
+    // Without the start bit nothing moves.
+    kora::PressureHoldModel idle;
+    uint8_t none[8] = {};
+    idle.Advance(5, none);
+    EXPECT_EQ(idle.BoomCounter(0), 0);
+    EXPECT_FALSE(idle.SystemRunning());
 }
 
 }  // namespace
