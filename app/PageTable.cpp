@@ -78,6 +78,8 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(33, theApp.m_IntlOutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(34, theApp.m_IntlOutputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(VALVE_CURRENT2_PAGE, theApp.m_ValveCurrent2Dlg, PageWindow::AtStart, VALVE_CURRENT2_TEMPLATE));
+        pages.Add(PageRow(FAULT_SYMPTOM_PAGE, theApp.m_FaultSymptomMenuDlg, PageWindow::AtStart, FAULT_SYMPTOM_TEMPLATE));
+        pages.Add(PageRow(DIAGNOSIS_CHART_PAGE, theApp.m_DiagnosisChartDlg, PageWindow::AtStart, DIAGNOSIS_CHART_TEMPLATE));
         pages.Add(PageRow(SYSTEM_HOLD_PAGE, theApp.m_SystemHoldPressureDlg, PageWindow::AtStart, SYSTEM_HOLD_TEMPLATE));
         pages.Add(PageRow(BOOM_HOLD_PAGE, theApp.m_BoomHoldPressureDlg, PageWindow::AtStart, BOOM_HOLD_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));

@@ -13,6 +13,8 @@
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
 #include "service/BoomHoldPressureDlg.h"
+#include "service/DiagnosisChartDlg.h"
+#include "service/FaultSymptomMenuDlg.h"
 #include "service/InputTest1Dlg.h"
 #include "service/InputTest2Dlg.h"
 #include "service/IntlInputTest1Dlg.h"
@@ -69,6 +71,8 @@ public:
     CppSQLite3DB m_FaultDatabase;
 
     // 9. the record, diagnosis and pressure-hold pages
+    CFaultSymptomMenuDlg m_FaultSymptomMenuDlg{m_DiagnosisChartDlg};
+    CDiagnosisChartDlg m_DiagnosisChartDlg;
     CSystemHoldPressureDlg m_SystemHoldPressureDlg;
     CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;
