@@ -84,6 +84,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(BOOM_HOLD_PAGE, theApp.m_BoomHoldPressureDlg, PageWindow::AtStart, BOOM_HOLD_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
+        pages.Add(PageRow(WIRING_DIAGRAM_PAGE, theApp.m_WiringDiagramDlg, PageWindow::OnFirstSwitch, WIRING_DIAGRAM_TEMPLATE));
         return pages;
     }();
     return table;

@@ -29,6 +29,7 @@
 #include "service/SystemHoldPressureDlg.h"
 #include "service/ValveCurrent2Dlg.h"
 #include "service/ValveCurrentDlg.h"
+#include "service/WiringDiagramDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -77,6 +78,9 @@ public:
     CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // 11. the commissioning detail pages, network settings and the wiring diagrams
+    CWiringDiagramDlg m_WiringDiagramDlg;
 };
 
 extern CPumpApp theApp;
