@@ -8,6 +8,19 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/DeviceInfoDlg.h"
+#include "operation/FaultCodeListDlg.h"
+#include "operation/FaultCodeQueryDlg.h"
+#include "operation/FaultHistoryDlg.h"
+#include "operation/FaultOccurrenceDlg.h"
+#include "operation/FaultQueryMenuDlg.h"
+#include "operation/ForceRotateInfoDlg.h"
+#include "operation/HighPressInfoDlg.h"
+#include "operation/OperationInfoDlg.h"
+#include "operation/OverloadHistoryDlg.h"
+#include "operation/OverloadMenuDlg.h"
+#include "operation/OverloadRealtimeDlg.h"
+#include "operation/RealTimeInfoDlg.h"
 #include "operation/InclAlarmDlg.h"
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
@@ -30,6 +43,12 @@
 #include "service/ValveCurrent2Dlg.h"
 #include "service/ValveCurrentDlg.h"
 #include "service/WiringDiagramDlg.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -52,8 +71,17 @@ public:
     COutputTest2Dlg m_OutputTest2Dlg;
     CValveCurrentDlg m_ValveCurrentDlg{m_ValveCurrent2Dlg};
 
+    // 3. the parameter pages
+    CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CPumpingParamDlg m_PumpingParamDlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
+    CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
+    CDeviceInfoDlg m_DeviceInfoDlg;
+    CPasswordDlg m_PasswordDlg{m_RunPageDlg};
+    CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
+    CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 5. the input/output test pages of the international set
@@ -65,15 +93,29 @@ public:
     CIntlOutputTest2Dlg m_IntlOutputTest2Dlg;
     CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
 
-    // 6. the second valve current page
+    // 6. the boom damping, page 44, language and second valve current pages
+    CParamPage44Dlg m_ParamPage44Dlg;
     CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
-    // 9. the record, diagnosis and pressure-hold pages
+    // 8. the fault and overload pages
+    CFaultOccurrenceDlg m_FaultOccurrenceDlg{m_FaultCodeQueryDlg};
+    CFaultCodeListDlg m_FaultCodeListDlg;
+    CFaultQueryMenuDlg m_FaultQueryMenuDlg{m_FaultHistoryDlg};
+    CFaultHistoryDlg m_FaultHistoryDlg{m_FaultQueryMenuDlg};
+    COverloadHistoryDlg m_OverloadHistoryDlg;
+    COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
+    COverloadRealtimeDlg m_OverloadRealtimeDlg;
+
+    // 9. the record, diagnosis, real-time data and pressure-hold pages
+    CHighPressInfoDlg m_HighPressInfoDlg;
+    COperationInfoDlg m_OperationInfoDlg;
+    CForceRotateInfoDlg m_ForceRotateInfoDlg;
     CFaultSymptomMenuDlg m_FaultSymptomMenuDlg{m_DiagnosisChartDlg};
     CDiagnosisChartDlg m_DiagnosisChartDlg;
+    CRealTimeInfoDlg m_RealTimeInfoDlg;
     CSystemHoldPressureDlg m_SystemHoldPressureDlg;
     CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;

@@ -7,6 +7,7 @@
 #include "machine/MachineState.h"
 #include "platform/Bench.h"
 #include "platform/Kernel.h"
+#include "platform/Options.h"
 #include "ui/PlainPage.h"
 
 Relaxed<BYTE> LastShownPage;
@@ -30,6 +31,8 @@ constexpr DWORD kLoadTextsSleepMs = 60;
 constexpr DWORD kReloadTextsSleepMs = 70;
 // The wait for the controller's initial parameters looks again this often.
 constexpr DWORD kControllerPollMs = 20;
+// After this long without the controller's parameters the log says where the display listens.
+constexpr DWORD kWaitNoticeMs = 5000;
 constexpr UINT kLoadDelayMs = 997;
 constexpr UINT kHandshakeMs = 201;
 constexpr UINT kDotsMs = 302;
@@ -299,7 +302,14 @@ void CStartupDlg::LoadTextsAndWaitForController()
 
     // No time-out: without the controller's initial parameters there is nothing to show. The
     // wait holds the user-interface thread, so it paints the texts and answers the bench itself.
+    const DWORD waitStart = GetTickCount();
+    bool noticeGiven = false;
     while (!m.TakeControllerParams()) {
+        if (!noticeGiven && GetTickCount() - waitStart >= kWaitNoticeMs) {
+            noticeGiven = true;
+            std::fprintf(stderr, "pump: no initial parameters within %u s; the display waits for the controller on CAN link %s\n",
+                         static_cast<unsigned>(kWaitNoticeMs / 1000), GetPlatformOptions().can.c_str());
+        }
         ShowWaitingForController();
         UpdateScreenNow();
         if (PlatformQuitRequested())

@@ -1,6 +1,7 @@
 // The display program's entry: the platform parses the command line and runs theApp.
 #include <string>
 #include "app/PumpApp.h"
+#include "machine/ServicePasswords.h"
 #include "resources/GeneratedPictures.h"
 #include "resources/ResourceFolder.h"
 #include "sim/SimBackend.h"
@@ -13,7 +14,11 @@ bool PrepareDevice(std::string* error)
     // The pictures and the plain pages' template, before the first window is made.
     RegisterGeneratedPictures();
     RegisterPlainPageTemplate();
-    return SeedResourceFolder(error);
+    if (!SeedResourceFolder(error))
+        return false;
+    // A device that kept the older password file gets it rewritten before anyone can read it.
+    UpgradeServicePasswordFile();
+    return true;
 }
 }  // namespace
 

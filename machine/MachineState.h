@@ -299,6 +299,9 @@ private:
     void TakeHoldStatusStamps(const BYTE* d);
     void TakeBoomDoneDates();
     void TakeTestValues(BYTE message, const BYTE* d);
+    void FinishHoldStatusFrame(const BYTE* d);
+    void FinishHoldCountsFrame();
+    void FinishTestFrame(BYTE message, const BYTE* d);
 };
 
 extern CMachineState theMachineState;

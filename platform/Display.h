@@ -31,7 +31,12 @@ public:
     // True for a backend that is a window with its own keyboard (the "auto" keys use it).
     virtual bool ShowsWindow() const { return false; }
 };
-// spec: "headless", "sdl", "fbdev:PATH"; empty: sdl where a display is available, else headless.
+// True where a window can be shown: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
+// names a driver that shows one).
+bool GraphicalDisplayAvailable();
+// spec: "headless", "sdl", "fbdev:PATH"; empty: sdl where a display is available, else headless
+// (with one line on standard error that says so and how to see it). "sdl" without a display
+// fails.
 std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error);
 // The backend the program runs on (headless until one is set).
 void SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);

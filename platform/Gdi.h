@@ -251,7 +251,7 @@ protected:
 
 class CFont : public CGdiObject {
 public:
-    // Faces: "黑体" (WenQuanYi Zen Hei), "宋体" (AR PL UMing CN), "Times New Roman"
+    // Faces: "黑体" (WenQuanYi Zen Hei Mono), "宋体" (AR PL UMing CN), "Times New Roman"
     // (Liberation Serif); other names are looked up through fontconfig. Weight 600 and above
     // is bold (emboldened where the face has no bold). Width, escapement, italic, underline and
     // strike-out are kept in the description but not drawn. FALSE when one is already attached.
@@ -468,7 +468,10 @@ std::mutex& ScreenPaintMutex();
 // screen shot then copies the screen there instead of under the lock.
 using UiThreadRunner = std::function<bool(const std::function<void()>& work)>;
 void SetUiThreadRunner(UiThreadRunner runner);
-// Writes the screen as an RGB PNG file at a host path; false with a reason.
+// Writes the screen as an RGB PNG file at a host path; false with a reason. The path must end
+// in .png and be new or a regular file in a folder outside the device root (after .. and
+// symbolic links); the picture goes into a temporary file beside it and is renamed over it,
+// so nothing but such a file is ever written, and never through a link.
 bool WriteScreenPng(const std::string& hostPath, std::string* error);
 // Registers the bench command "shot PATH" (answers "ok" or "error: ..."). Idempotent;
 // OpenDisplayBackend calls it too.

@@ -16,6 +16,10 @@ constexpr double kInclinationRate = 0.02;   // degrees
 constexpr double kSlewRate = 6;             // degrees
 constexpr double kStrokeVolume = 0.072;     // cubic metres per stroke
 constexpr double kFaultStartChance = 1.0 / 600;  // per code and second
+constexpr double kBoomAngleRate = 1.5;      // degrees
+constexpr double kBoomPressureRate = 40;    // bar
+// Seeds the boom's own random stream, so its draws leave the rest of the machine unchanged.
+constexpr uint64_t kBoomStream = 0x426F6F6D4C6F6164ull;
 constexpr double kInclinometerFaultChance = 1.0 / 3600;  // per second
 constexpr uint64_t kAlarmSalt = 0x5A17;  // mixed into the seed of the alarm draws
 
@@ -31,7 +35,7 @@ long Round(double value) { return std::lround(value); }
 }  // namespace
 
 MachineModel::MachineModel(uint64_t seed)
-    : m_random(seed), m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
+    : m_random(seed), m_boomRandom(seed ^ kBoomStream), m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
 {
     m_phaseLeft = m_random.Uniform(5, 15);
     m_remote = m_random.Chance(0.5);
@@ -82,6 +86,7 @@ void MachineModel::Advance(double seconds, uint8_t operatorCommands)
         m_inclination[i] = Approach(m_inclination[i], m_inclinationTarget[i], kInclinationRate * seconds);
 
     StepTurret(seconds, forcedRotation, BoomHeld(operatorCommands));
+    StepBoomLoad(seconds, BoomHeld(operatorCommands));
 
     if (pumping) {
         m_strokeFraction += m_strokeRate / 60 * seconds;
@@ -174,6 +179,36 @@ void MachineModel::StepTurret(double seconds, bool forcedRotation, bool held)
     m_turretAngle = Approach(m_turretAngle, m_turretTarget, kSlewRate * seconds);
 }
 
+void MachineModel::StepBoomLoad(double seconds, bool held)
+{
+    m_boomLeft -= seconds;
+    if (held) {
+        // The section stays where it is, as the turret does.
+        m_boomAngleTarget = m_boomAngle;
+    } else if (m_boomLeft <= 0) {
+        // Placed at rest over its whole range; during a pour only small corrections.
+        const bool idle = m_phase == Phase::Idle;
+        m_boomLeft = m_boomRandom.Uniform(idle ? 15 : 30, idle ? 45 : 90);
+        const double reach = idle ? 90 : 12;
+        m_boomAngleTarget = std::clamp(m_boomAngle + m_boomRandom.Uniform(-reach, reach), 5.0, 85.0);
+    }
+    m_boomAngle = Approach(m_boomAngle, m_boomAngleTarget, kBoomAngleRate * seconds);
+    // The flatter the section, the longer its lever; the concrete in the pipe adds while pumping.
+    double target = 130 + (85 - m_boomAngle) * 2.2;
+    if (m_phase != Phase::Idle)
+        target += 0.4 * m_displacement;
+    if (std::fabs(m_boomAngleTarget - m_boomAngle) > 0.05)
+        target += 15;  // the cylinder works against the load while it moves
+    m_boomPressure = Approach(m_boomPressure, target, kBoomPressureRate * seconds);
+
+    const bool overloaded = m_boomPressure > kOverloadPressure;
+    if (overloaded && !m_overloaded)
+        ++m_overloadCount;
+    if (overloaded)
+        m_overloadSeconds += seconds;
+    m_overloaded = overloaded;
+}
+
 void MachineModel::StepAlarms(uint8_t operatorCommands)
 {
     // The alarm input stays on until the display confirms it (0x08), at most ten minutes.
@@ -236,6 +271,13 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(0, g0::RemoteControl, m_remote ? 1 : 0);
     image.Put(0, g0::HighPressure, m_highPressure ? 1 : 0);
     image.Put32(0, g0::PumpedVolume, static_cast<uint32_t>(m_volume));
+
+    image.Put16(0, g0::Boom1Pressure, static_cast<uint16_t>(Round(m_boomPressure)));
+    image.Put(0, g0::Boom1Angle, static_cast<uint8_t>(Round(m_boomAngle)));
+    image.Put32(0, g0::OverloadCount, m_overloadCount);
+    const auto overloadMinutes = static_cast<uint64_t>(m_overloadSeconds / 60);
+    image.Put32(0, g0::OverloadHours, static_cast<uint32_t>(overloadMinutes / 60));
+    image.Put(0, g0::OverloadMinutes, static_cast<uint8_t>(overloadMinutes % 60));
 
     uint8_t pumpState = 0;
     if (m_phase == Phase::Pumping)

@@ -36,6 +36,9 @@ public:
     bool AlarmInputOn() const { return m_alarmInputOn; }
     bool InclinometerFaultActive() const { return m_inclinometerFaultLeft > 0; }
 
+    // Boom-1 cylinder pressure above which the boom counts as overloaded.
+    static constexpr double kOverloadPressure = 300;
+
     // The fault codes that come and go.
     static constexpr int kFaultCodes[] = {17, 21, 23, 36, 43, 66};
     // The inclinometer fault comes rarely and holds the boom still until the operator chooses to
@@ -50,6 +53,7 @@ private:
     void StepAlarms(uint8_t operatorCommands);
     bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
+    void StepBoomLoad(double seconds, bool held);
     // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
     void WriteInputsOutputs(ControllerImage& image) const;
     void WriteValveValues(ControllerImage& image) const;
@@ -81,6 +85,18 @@ private:
     uint32_t m_strokes = 1520000;
     double m_volume = 98800;           // cubic metres
     double m_pumpSeconds = 1250.0 * 3600 + 17 * 60;
+
+    // Boom 1 and its overload record: the section is raised and lowered while the boom is
+    // placed, its cylinder pressure follows the reach and the pumping, and every rise above the
+    // overload limit counts once, its time adding to the overload time.
+    SimRandom m_boomRandom;
+    double m_boomAngle = 45;           // degrees, 0 to 90
+    double m_boomAngleTarget = 45;
+    double m_boomLeft = 25;            // seconds until the section is moved again
+    double m_boomPressure = 180;       // bar
+    bool m_overloaded = false;
+    uint32_t m_overloadCount = 3;
+    double m_overloadSeconds = 1.5 * 3600;
 
     double m_faultClock = 0;
     double m_faultLeft[sizeof kFaultCodes / sizeof kFaultCodes[0]] = {};

@@ -27,7 +27,20 @@ constexpr size_t kMaxOutput = 1u << 20;  // a display that stops reading loses f
 
 const char* Usage()
 {
-    return "usage: kora-sim --listen unix:PATH|tcp:HOST:PORT [--seed N] [--unconfigured]\n";
+    return "usage: kora-sim --listen unix:PATH|tcp:HOST:PORT [--seed N] [--unconfigured] [--help]\n"
+           "  --listen unix:PATH     a unix socket for a display started with --can unix:PATH\n"
+           "  --listen tcp:HOST:PORT a TCP port for a display started with --can tcp:HOST:PORT\n"
+           "                         (port 0: any free port; the line on standard output names it)\n"
+           "  --seed N               the seed of the simulated machine's random values\n"
+           "  --unconfigured         start as a controller without initial parameters (the display\n"
+           "                         then opens its initial-parameter wizard)\n"
+           "  --help                 this text\n";
+}
+
+int BadCommandLine(const std::string& reason)
+{
+    std::fprintf(stderr, "kora-sim: %s\n%s", reason.c_str(), Usage());
+    return 2;
 }
 
 struct Listener {
@@ -270,12 +283,26 @@ int Serve(Listener& listener, kora::KoraSimulator& simulator)
 
 int main(int argc, char** argv)
 {
+    // A display or an output pipe that went away is a failed write, not the end.
+    signal(SIGPIPE, SIG_IGN);
     std::string listen;
     std::string options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--listen" || arg == "--seed") && i + 1 < argc) {
-            const std::string value = argv[++i];
+        std::string arg = argv[i];
+        std::string value;
+        const bool takesValue = arg == "--listen" || arg == "--seed" || arg.rfind("--listen=", 0) == 0 ||
+                                arg.rfind("--seed=", 0) == 0;
+        if (takesValue) {
+            const size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                arg.resize(equals);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            }
+            if (value.empty())
+                return BadCommandLine(arg == "--listen" ? "--listen needs a value: unix:PATH or tcp:HOST:PORT"
+                                                        : "--seed needs a value: a number");
             if (arg == "--listen")
                 listen = value;
             else
@@ -284,30 +311,27 @@ int main(int argc, char** argv)
             options += ",unconfigured";
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(Usage(), stdout);
-            return 0;
+            return std::fflush(stdout) == 0 ? 0 : 1;
         } else {
-            std::fprintf(stderr, "kora-sim: bad option '%s'\n%s", kora::PrintableText(arg).c_str(), Usage());
-            return 2;
+            return BadCommandLine((arg.rfind("--", 0) == 0 ? "unknown option " : "unexpected argument ") +
+                                  kora::PrintableText(arg));
         }
     }
     kora::SimConfig config;
     config.startClock = kora::HostLocalTime();
     std::string error;
-    if (!kora::ParseSimOptions(options, config, &error)) {
-        std::fprintf(stderr, "kora-sim: %s\n%s", error.c_str(), Usage());
-        return 2;
-    }
-    if (listen.rfind("unix:", 0) != 0 && listen.rfind("tcp:", 0) != 0) {
-        std::fprintf(stderr, "kora-sim: --listen unix:PATH or tcp:HOST:PORT is needed\n%s", Usage());
-        return 2;
-    }
+    if (!kora::ParseSimOptions(options, config, &error))
+        return BadCommandLine(error);
+    if (listen.rfind("unix:", 0) != 0 && listen.rfind("tcp:", 0) != 0)
+        return BadCommandLine(listen.empty() ? "--listen unix:PATH or --listen tcp:HOST:PORT is needed"
+                                             : "bad value \"" + kora::PrintableText(listen) +
+                                                   "\" for --listen: unix:PATH or tcp:HOST:PORT");
 
     struct sigaction stop{};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
-    signal(SIGPIPE, SIG_IGN);
 
     Listener listener;
     const bool opened = listen.rfind("unix:", 0) == 0 ? OpenUnixListener(listen.substr(5), listener, &error)

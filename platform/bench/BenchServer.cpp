@@ -1,5 +1,7 @@
 // The bench's Unix stream socket: one command a line, one answer line each; every client is
-// served on a thread of its own, so several may talk at once.
+// served on a thread of its own, so several may talk at once (at most kMaxClients; the next
+// is told so and closed).
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +23,11 @@
 
 namespace {
 constexpr size_t kMaxCommandLength = 4096;
+constexpr size_t kMaxClients = 16;
+// After an accept that failed for want of descriptors or memory the connection still waits, so
+// the next try waits first (doubling up to a second) instead of spinning.
+constexpr int kFirstBackoffMs = 50;
+constexpr int kMaxBackoffMs = 1000;
 
 bool SendAll(int fd, const std::string& text)
 {
@@ -66,22 +73,44 @@ private:
 
     void AcceptLoop()
     {
+        int backoffMs = 0;
+        bool refusing = false;
         for (;;) {
             pollfd p[2] = {{m_listenFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-            int ready = ::poll(p, 2, 1000);
+            // While backing off only the wake is watched.
+            int ready = backoffMs > 0 ? ::poll(p + 1, 1, backoffMs) : ::poll(p, 2, 1000);
             if (ready < 0 && errno != EINTR)
                 std::fprintf(stderr, "bench: poll: %s\n", std::strerror(errno));
             if (p[1].revents)
                 return;
             JoinFinishedClients();
-            if (ready <= 0 || !(p[0].revents & POLLIN))
+            if (backoffMs == 0 && (ready <= 0 || !(p[0].revents & POLLIN)))
                 continue;
             int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
-                if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    if (backoffMs == 0)
+                        std::fprintf(stderr, "bench: accept: %s; trying again\n", std::strerror(errno));
+                    backoffMs = backoffMs == 0 ? kFirstBackoffMs : std::min(2 * backoffMs, kMaxBackoffMs);
+                } else if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
                     std::fprintf(stderr, "bench: accept: %s\n", std::strerror(errno));
+                    backoffMs = kMaxBackoffMs;
+                } else {
+                    backoffMs = 0;
+                }
                 continue;
             }
+            backoffMs = 0;
+            if (m_clients.size() >= kMaxClients) {
+                if (!refusing)
+                    std::fprintf(stderr, "bench: %zu clients are connected; further ones are refused\n", kMaxClients);
+                refusing = true;
+                const std::string answer = "error: too many bench clients (at most " + std::to_string(kMaxClients) + ")\n";
+                (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::close(fd);
+                continue;
+            }
+            refusing = false;
             Client& client = m_clients.emplace_back();
             client.fd = fd;
             client.thread = std::thread([this, &client] { Serve(client); });

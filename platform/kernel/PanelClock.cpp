@@ -16,6 +16,12 @@ std::mutex g_clockLock;
 long long g_offsetSeconds = 0;
 unsigned g_loadedGeneration = ~0u;  // the root generation the offset was read for
 
+// The panel clock stays within a century of the host's: a larger offset is no clock setting
+// (and beyond the calendar's range it would overflow the time arithmetic).
+constexpr long long kMaxOffsetSeconds = 36525LL * 86400;  // 100 years
+
+bool OffsetInRange(long long offset) { return offset >= -kMaxOffsetSeconds && offset <= kMaxOffsetSeconds; }
+
 std::string OffsetFilePath() { return DevicePathToHost(L"\\.panel-clock"); }
 
 // Reads the kept offset once per device root (caller holds g_clockLock).
@@ -41,6 +47,11 @@ void LoadOffset()
         ++end;
     if (end == text || !end || *end != '\0' || errno != 0) {
         std::fprintf(stderr, "panel clock: %s does not hold a number of seconds; using the host's time\n",
+                     path.c_str());
+        return;
+    }
+    if (!OffsetInRange(value)) {
+        std::fprintf(stderr, "panel clock: the offset in %s is more than 100 years; using the host's time\n",
                      path.c_str());
         return;
     }
@@ -133,6 +144,10 @@ BOOL SetLocalTime(const SYSTEMTIME* time)
     timeval now{};
     gettimeofday(&now, nullptr);
     const long long offset = static_cast<long long>(target) - static_cast<long long>(now.tv_sec);
+    if (!OffsetInRange(offset)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::lock_guard<std::mutex> guard(g_clockLock);
     LoadOffset();
     g_offsetSeconds = offset;

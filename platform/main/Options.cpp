@@ -52,8 +52,20 @@ bool Fail(std::string* error, const std::string& reason)
 
 const char* PlatformUsage()
 {
-    return "usage: pump [--root DIR] [--can BACKEND] [--keys BACKEND] [--display BACKEND] [--bench PATH] "
-           "[--usb DIR] [--storage ready|notready] [--can-log FILE]";
+    return "usage: pump [--root DIR] [--can BACKEND] [--keys BACKEND] [--display BACKEND] [--bench PATH]\n"
+           "            [--usb DIR] [--storage ready|notready] [--can-log FILE] [--help]\n"
+           "  --root DIR         the device's storage (default ./device; VornZN is seeded there on the first run)\n"
+           "  --can BACKEND      sim (the built-in controller simulator, the default), sim:seed=N,unconfigured,\n"
+           "                     unix:PATH or tcp:HOST:PORT (a peer such as kora-sim), socketcan:IFNAME\n"
+           "  --keys BACKEND     auto (the default: the window's keys, else the bench), sdl, evdev:PATH, bench, none\n"
+           "  --display BACKEND  sdl, headless, fbdev:PATH (default: sdl where DISPLAY or WAYLAND_DISPLAY is set,\n"
+           "                     else headless)\n"
+           "  --bench PATH       the automation socket: key F1..F6|none|0xHH, storage ready|notready, page,\n"
+           "                     request N, shot FILE.png, screen, time, quit\n"
+           "  --usb DIR          the USB disk (default ROOT/硬盘)\n"
+           "  --storage STATE    ready (the default) or notready\n"
+           "  --can-log FILE     append every CAN frame read and written, in the candump log format\n"
+           "  --help             this text\n";
 }
 
 PlatformOptions& GetPlatformOptions()
@@ -67,6 +79,10 @@ bool ParsePlatformOptions(int argc, char** argv, PlatformOptions& options, std::
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         std::string value;
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
         size_t equals = option.find('=');
         if (StartsWith(option, "--") && equals != std::string::npos) {
             value = option.substr(equals + 1);

@@ -1,10 +1,12 @@
 // The program's entry: command line, platform, the program's own preparation, theApp.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
 #include "platform/Display.h"
 #include "platform/Devices.h"
+#include "platform/Files.h"
 #include "platform/Kernel.h"
 #include "platform/Options.h"
 #include "platform/WinApp.h"
@@ -22,11 +24,18 @@ void UseUtf8Locale()
 
 int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
 {
+    // A reader that went away (a shot's FIFO, the CAN log, standard error into a closed pipe)
+    // makes a write fail with EPIPE, an error like any other, instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
     PlatformOptions& options = GetPlatformOptions();
     std::string error;
     if (!ParsePlatformOptions(argc, argv, options, &error)) {
-        std::fprintf(stderr, "pump: %s\n%s\n", error.c_str(), PlatformUsage());
+        std::fprintf(stderr, "pump: %s\n%s", error.c_str(), PlatformUsage());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(PlatformUsage(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     UseUtf8Locale();
     InstallQuitSignals();
@@ -34,7 +43,8 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
     std::unique_ptr<DisplayBackend> display = OpenDisplayBackend(options.display, &error);
     if (!display) {
         std::fprintf(stderr, "pump: %s\n", error.c_str());
-        return 1;
+        // No window where one was asked for is a wrong command line for this machine.
+        return options.display == "sdl" ? 2 : 1;
     }
     if (options.keys == "auto")
         options.keys = display->ShowsWindow() ? "sdl" : "bench";
@@ -47,6 +57,9 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
         std::fprintf(stderr, "pump: %s\n", error.c_str());
         PlatformExit(1);
     }
+    std::fprintf(stderr, "pump: CAN link %s%s, device root %s\n", options.can.c_str(),
+                 options.can.rfind("sim", 0) == 0 ? " (the built-in controller simulator)" : "",
+                 GetDeviceRoot().c_str());
     // The CAN driver comes up with the device; when its peer is not there, "CAN1:" tries again
     // when it is opened and the program reports the failure its own way.
     if (!StartCanDevice(&error))

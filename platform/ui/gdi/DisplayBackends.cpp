@@ -1,6 +1,7 @@
 // The screen and the choice of the backend that shows it.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include "platform/Display.h"
 #include "platform/Gdi.h"
@@ -26,17 +27,35 @@ std::unique_ptr<DisplayBackend>& CurrentBackend()
     return *backend;
 }
 
-bool DisplayAvailable()
+const char* kHeadlessHint =
+    "to see and drive it, start it with --bench PATH and send \"shot FILE.png\" (a picture of the screen) "
+    "and \"key F1\" ... \"key F6\" (held until \"key none\") to that socket";
+
+// The display a window would open on, for messages.
+std::string DisplayName()
 {
-    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return std::string(name) + "=" + value;
+    }
+    return "no display";
+}
+
+}  // namespace
+
+bool GraphicalDisplayAvailable()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value)
             return true;
     }
-    return false;
+    // A video driver named by hand (kmsdrm on a console) shows a window too; dummy and
+    // offscreen show nothing.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
-
-}  // namespace
 
 FrameBuffer& GetScreen()
 {
@@ -53,9 +72,15 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std:
     if (spec == "headless")
         return std::make_unique<HeadlessDisplay>();
     if (spec == "sdl") {
+        if (!GraphicalDisplayAvailable()) {
+            if (error)
+                *error = "--display sdl needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                         "--display headless runs without one";
+            return nullptr;
+        }
         auto backend = OpenSdlDisplay(&reason);
         if (!backend && error)
-            *error = "sdl display: " + reason;
+            *error = "sdl display: no window on " + DisplayName() + ": " + reason + "; --display headless runs without one";
         return backend;
     }
     if (spec.rfind("fbdev:", 0) == 0) {
@@ -65,12 +90,16 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std:
         return backend;
     }
     if (spec.empty()) {
-        if (DisplayAvailable()) {
-            auto backend = OpenSdlDisplay(&reason);
-            if (backend)
-                return backend;
-            std::fprintf(stderr, "display: no window (%s); running headless\n", reason.c_str());
+        if (!GraphicalDisplayAvailable()) {
+            std::fprintf(stderr, "display: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set); running headless; %s\n",
+                         kHeadlessHint);
+            return std::make_unique<HeadlessDisplay>();
         }
+        auto backend = OpenSdlDisplay(&reason);
+        if (backend)
+            return backend;
+        std::fprintf(stderr, "display: no window on %s (%s); running headless; %s\n", DisplayName().c_str(),
+                     reason.c_str(), kHeadlessHint);
         return std::make_unique<HeadlessDisplay>();
     }
     if (error)

@@ -2,9 +2,10 @@
 // keys (the "sdl" key backend reads them); closing the window ends the program.
 #include <SDL.h>
 #include <atomic>
-#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <mutex>
-#include <thread>
 #include "platform/Devices.h"
 #include "platform/Gdi.h"
 #include "platform/Kernel.h"
@@ -98,6 +99,18 @@ public:
             *error = SDL_GetError();
             return false;
         }
+        // Where the named display does not answer, SDL falls back to a driver that shows
+        // nothing on it (offscreen, or the console's); only a window system, or the driver
+        // named by hand, is a window.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* named = std::getenv("SDL_VIDEODRIVER");
+        const bool windowSystem = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+        if (!driver || (!windowSystem && !(named && std::strcmp(named, driver) == 0))) {
+            *error = std::string("the window system does not answer (SDL found only its \"") +
+                     (driver ? driver : "none") + "\" video driver)";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
         m_window = SDL_CreateWindow("pump", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH,
                                     SCREEN_HEIGHT, 0);
         if (!m_window) {
@@ -185,16 +198,6 @@ private:
     int m_clickedKey = -1;
 };
 
-class SharedStateKeys : public KeyBackend {
-public:
-    bool ReadState(uint32_t& state) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        state = GetSharedKeyState();
-        return true;
-    }
-};
-
 bool PushEvent(SDL_Event& event)
 {
     std::lock_guard<std::mutex> lock(g_openMutex);
@@ -215,8 +218,10 @@ void RegisterSdlKeyBackend()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        RegisterKeyBackend("sdl", [](const std::string&, std::string*) -> std::unique_ptr<KeyBackend> {
-            return std::make_unique<SharedStateKeys>();
+        // The window's keys set the shared key state; the bench's reader of it queues every
+        // change, so a press and its release handled in one poll of the window both arrive.
+        RegisterKeyBackend("sdl", [](const std::string&, std::string* error) -> std::unique_ptr<KeyBackend> {
+            return OpenKeyBackend("bench", error);
         });
     });
 }

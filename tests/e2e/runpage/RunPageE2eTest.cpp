@@ -146,6 +146,8 @@ TEST_F(RunPageE2e, SoftKeysRequestTheForcedPopupTheMenuAndTheLanguagePage)
     EXPECT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
     PressAndRelease("F6");
     EXPECT_TRUE(WaitForRequestedPage(24)) << pump.Stderr();
+    PressAndRelease("F1");  // page 24 back to the run page
+    EXPECT_TRUE(WaitForRequestedPage(3)) << pump.Stderr();
     PressAndRelease("F3");
     EXPECT_TRUE(WaitForRequestedPage(45)) << pump.Stderr();
     EXPECT_TRUE(pump.Running());

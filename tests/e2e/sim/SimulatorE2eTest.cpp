@@ -208,7 +208,11 @@ TEST_P(SimulatorStart, ReachesTheControllersVerdictWithinAFewSeconds)
 
     EXPECT_TRUE(pump.Running()) << pump.Stderr();
     // Every line crossed the socket whole, both ways; nothing went wrong on the way.
-    const std::string pumpErrors = pump.Stderr();
+    std::string pumpErrors = pump.Stderr();
+    // The start line names the link; it is no trouble.
+    const size_t startLine = pumpErrors.find("pump: CAN link ");
+    if (startLine != std::string::npos)
+        pumpErrors.erase(startLine, pumpErrors.find('\n', startLine) - startLine);
     for (const char* trouble : {"CAN ", "runtime error", "Sanitizer"})
         EXPECT_EQ(pumpErrors.find(trouble), std::string::npos) << pumpErrors;
     if (c.bus != Bus::BuiltIn) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -533,8 +534,12 @@ TEST_F(SettingsFilesTest, SaveInclinationAlarmRecordWithStorageNotReadyStampsNot
 // A file that accepts the bytes into its buffer but cannot store them must not count as saved.
 TEST_F(SettingsFilesTest, AWriteThatDoesNotReachTheFileReturnsZero)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    // Only Linux's full device (character device 1:7) refuses every write; a plain file or a
+    // missing node in its place (a container's /dev) would make the case pass or fail by chance.
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode) || major(full.st_rdev) != 1 ||
+        minor(full.st_rdev) != 7)
+        GTEST_SKIP() << "/dev/full is not the full device here";
     const struct {
         const char* file;
         std::function<int()> save;

@@ -1,39 +1,26 @@
-// The service passwords: SHA-256, the salted hashes of the settings file and the fallback to
-// the shipped defaults.
+// The service passwords: the Argon2id entries of the settings file, the fallback to the shipped
+// defaults, and files of the older salted SHA-256 form, which are read and rewritten.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 #include "machine/ServicePasswords.h"
-#include "machine/Sha256.h"
 #include "platform/Files.h"
+#include "platform/Kernel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-TEST(Sha256, KnownDigests)
+// The older form's hash, known from the file it shipped in: the same digest as before.
+TEST(OlderForm, HashIsTheSaltedSha256Chain)
 {
-    struct Case {
-        std::string input;
-        const char* digest;
-    } cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DigestToHex(Sha256(c.input.data(), c.input.size())), c.digest) << c.input.size();
-    // Fed in pieces across the block boundary, the same.
-    CSha256 pieces;
-    const std::string text(130, 'x');
-    pieces.Update(text.data(), 63);
-    pieces.Update(text.data() + 63, 2);
-    pieces.Update(text.data() + 65, 65);
-    EXPECT_EQ(DigestToHex(pieces.Final()), DigestToHex(Sha256(text.data(), text.size())));
+    EXPECT_EQ(HashServicePassword("5e72b8a10c3d94f6b2e17a08d5c94f3b", "75962439"),
+              "80634127fcc172ec6fcd2d618ca0e81f7239ab91b139d1be1d0a7b6ee77a47e8");
+    EXPECT_EQ(HashServicePassword("3f9a2c71d0e84b56a1c7e2f09b38d465", "57204962"),
+              "aa10518f537487ba439bfcd1e59b31350cd3bdcb656c0f4204cd953be0babde2");
+    EXPECT_TRUE(HashServicePassword("xyz", "12345678").empty());
 }
 
 class PasswordFile : public ::testing::Test {
@@ -44,13 +31,20 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_root / "VornZN");
         SetDeviceRoot(m_root.string());
+        SetStorageReady(true);
     }
     void TearDown() override
     {
+        SetStorageReady(true);
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
     void Write(const std::string& text) { std::ofstream(m_root / "VornZN" / "ServicePasswords.ini") << text; }
+    std::string Read() const
+    {
+        std::ifstream in(m_root / "VornZN" / "ServicePasswords.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     void InstallShippedFile()
     {
         fs::copy_file(fs::path(PUMP_SOURCE_DIR) / "resources/VornZN/ServicePasswords.ini",
@@ -90,12 +84,14 @@ TEST_F(PasswordFile, ShippedDefaultsMatchAndNothingElseDoes)
 
 TEST_F(PasswordFile, AChangedEntryReplacesTheDefault)
 {
-    const std::string salt = "00112233445566778899aabbccddeeff";
-    Write("; changed\nMaintenance=" + salt + ":" + HashServicePassword(salt, "12345678") + "\r\n");
+    const std::string entry = ServicePasswordEntry("12345678");
+    ASSERT_EQ(entry.rfind("$argon2id$", 0), 0u) << entry;
+    EXPECT_NE(ServicePasswordEntry("12345678"), entry);  // a salt of its own each time
+    Write("; changed\nMaintenance=" + entry + "\r\n");
     EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Maintenance, 12345678));
     EXPECT_FALSE(ServicePasswordMatches(ServicePassword::Maintenance, 75962439));
     // Leading zeros count as digits of the eight.
-    Write("Maintenance=" + salt + ":" + HashServicePassword(salt, "00000042") + "\n");
+    Write("Maintenance=" + ServicePasswordEntry("00000042") + "\n");
     EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Maintenance, 42));
     // Entries not in the file keep their defaults.
     EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Wizard, 57204962));
@@ -104,11 +100,15 @@ TEST_F(PasswordFile, AChangedEntryReplacesTheDefault)
 TEST_F(PasswordFile, BrokenEntriesFallBackToTheDefault)
 {
     const std::string salt = "00112233445566778899aabbccddeeff";
+    std::string entry = ServicePasswordEntry("12345678");
+    const std::string costly = entry.replace(entry.find("m=32768"), 7, "m=4194304");  // 4 GiB a check
     const std::string broken[] = {
         "Maintenance=" + salt + "\n",                                    // no hash
         "Maintenance=zz:" + HashServicePassword(salt, "12345678") + "\n", // salt not hex
         "Maintenance=" + salt + ":abc\n",                               // hash too short
         "Maintenance=" + salt + ":" + std::string(64, 'g') + "\n",
+        "Maintenance=$argon2i$v=19$m=32768,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaA\n",  // not Argon2id
+        "Maintenance=" + costly + "\n",
         "",
     };
     for (const std::string& text : broken) {
@@ -116,7 +116,59 @@ TEST_F(PasswordFile, BrokenEntriesFallBackToTheDefault)
         EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Maintenance, 75962439)) << text;
         EXPECT_FALSE(ServicePasswordMatches(ServicePassword::Maintenance, 12345678)) << text;
     }
-    EXPECT_TRUE(HashServicePassword("xyz", "12345678").empty());
+}
+
+// A device that still has the file of the older form: the first check rewrites it, every hash
+// hashed again with Argon2id; the same numbers open the same entries, and other lines stay.
+TEST_F(PasswordFile, OlderFileIsRewrittenAndKeepsItsPasswords)
+{
+    const std::string salt = "00112233445566778899aabbccddeeff";
+    const std::string changed = HashServicePassword(salt, "12345678");
+    fs::copy_file(fs::path(PUMP_SOURCE_DIR) / "tests/machine/passwords/fixtures/OlderServicePasswords.ini",
+                  m_root / "VornZN" / "ServicePasswords.ini",
+                  fs::copy_options::overwrite_existing);
+    std::string text = Read();
+    text.replace(text.find("FaultHistory="), std::string("FaultHistory=").size() + 32 + 1 + 64,
+                 "FaultHistory=" + salt + ":" + changed);
+    Write(text + "; kept note\n");
+
+    EXPECT_TRUE(ServicePasswordMatches(ServicePassword::FaultHistory, 12345678));
+    const std::string rewritten = Read();
+    EXPECT_EQ(rewritten.find(changed), std::string::npos) << rewritten;
+    EXPECT_EQ(rewritten.find("80634127fcc172ec"), std::string::npos) << rewritten;  // Maintenance's old hash
+    EXPECT_EQ(rewritten.find("SHA-256 of the salt"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("FaultHistory=" + salt + ":$argon2id$"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("; kept note\n"), std::string::npos) << rewritten;
+    EXPECT_FALSE(fs::exists(m_root / "VornZN" / "ServicePasswords.ini.new"));
+
+    struct Case {
+        ServicePassword which;
+        DWORD value;
+    } now[] = {{ServicePassword::Wizard, 57204962}, {ServicePassword::Menu, 52947061},
+               {ServicePassword::FaultHistory, 12345678}, {ServicePassword::Maintenance, 75962439}};
+    for (const Case& c : now) {
+        EXPECT_TRUE(ServicePasswordMatches(c.which, c.value)) << ServicePasswordName(c.which);
+        EXPECT_FALSE(ServicePasswordMatches(c.which, c.value - 1)) << ServicePasswordName(c.which);
+    }
+    EXPECT_FALSE(ServicePasswordMatches(ServicePassword::FaultHistory, 64508172));
+    EXPECT_EQ(Read(), rewritten);  // rewritten once
+}
+
+// With the storage not ready the older file is not touched, and its hashes still check.
+TEST_F(PasswordFile, OlderFileWaitsForTheStorage)
+{
+    fs::copy_file(fs::path(PUMP_SOURCE_DIR) / "tests/machine/passwords/fixtures/OlderServicePasswords.ini",
+                  m_root / "VornZN" / "ServicePasswords.ini",
+                  fs::copy_options::overwrite_existing);
+    const std::string before = Read();
+    SetStorageReady(false);
+    EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Maintenance, 75962439));
+    EXPECT_FALSE(ServicePasswordMatches(ServicePassword::Maintenance, 75962438));
+    EXPECT_EQ(Read(), before);
+    SetStorageReady(true);
+    UpgradeServicePasswordFile();
+    EXPECT_NE(Read(), before);
+    EXPECT_TRUE(ServicePasswordMatches(ServicePassword::Maintenance, 75962439));
 }
 
 }  // namespace

@@ -375,6 +375,20 @@ TEST(SdlWindow, OpensUnderXvfbShowsTheScreenAndTakesTheSoftKeys)
     backend->PollEvents();
     EXPECT_EQ(GetSharedKeyState(), KEY_STATE_IDLE);
 
+    // A key and a click pressed and released between two polls of the window: the key reader
+    // still sees each press, then its release.
+    auto quick = OpenKeyBackend("sdl", &error);
+    ASSERT_NE(quick, nullptr) << error;
+    ASSERT_TRUE(SdlInjectFunctionKey(0, true));
+    ASSERT_TRUE(SdlInjectFunctionKey(0, false));
+    ASSERT_TRUE(SdlInjectClick(610, 12 + 78 * 5 + 30, true));
+    ASSERT_TRUE(SdlInjectClick(610, 12 + 78 * 5 + 30, false));
+    backend->PollEvents();
+    for (uint32_t wanted : {0xF7u, KEY_STATE_IDLE, 0xBFu, KEY_STATE_IDLE}) {
+        ASSERT_TRUE(quick->ReadState(state));
+        EXPECT_EQ(state, wanted);
+    }
+
     // Closing the window asks the program to end.
     ASSERT_TRUE(SdlInjectQuit());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -133,4 +133,35 @@ TEST(PanelClock, UnreadableOffsetFileFallsBackToTheHost)
     SetDeviceRoot(root.dir());
     EXPECT_LE(std::llabs(static_cast<long long>(PanelNow() - std::time(nullptr))), 2);
 }
+
+// A kept offset beyond a century is no setting (one that reaches past the calendar's range
+// overflowed the time arithmetic): the host's time; one within it is taken.
+TEST(PanelClock, OffsetsBeyondACenturyAreIgnored)
+{
+    constexpr long long kCentury = 36525LL * 86400;
+    struct Case {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"1000000000000000000\n", false}, {"-9223372036854775807\n", false},
+        {"3155760001\n", false},          {"-3155760001\n", false},
+        {"3155760000\n", true},           {"-3100000000\n", true},
+    };
+    static_assert(kCentury == 3155760000LL);
+    for (const Case& c : cases) {
+        TempRoot root;
+        root.write(".panel-clock", c.text);
+        SetDeviceRoot(root.dir());
+        const long long wanted = c.taken ? std::stoll(c.text) : 0;
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        EXPECT_GE(now.wYear, 1800) << c.text;
+        EXPECT_LE(std::llabs(static_cast<long long>(PanelNow() - std::time(nullptr)) - wanted), 2) << c.text;
+    }
+    // Nor can a setting put the clock that far.
+    TempRoot root;
+    SYSTEMTIME far = Make(2300, 1, 1, 0, 0, 0);
+    EXPECT_FALSE(SetLocalTime(&far));
+    EXPECT_FALSE(root.exists(".panel-clock"));
+}
 }  // namespace
