@@ -78,6 +78,27 @@ TEST_F(SystemHold, TheThirdTickSendsAndSelectsTheCountField)
     EXPECT_EQ(page->m_nField, 0);
 }
 
+// The cursor digit stands magenta on white; the digit it leaves goes back to magenta on black.
+TEST_F(SystemHold, CursorDigitHasAWhiteBackground)
+{
+    Enter();
+    ServiceSettle();
+    CRect cell;
+    page->m_lblCells[0].GetWindowRect(&cell);
+    auto count = [&](int fromX, int toX, COLORREF colour) {
+        int n = 0;
+        for (int y = cell.top + 2; y < cell.bottom; ++y)
+            for (int x = cell.left + fromX; x < cell.left + toX; ++x)
+                n += PixelToColor(GetScreen().at(x, y)) == colour;
+        return n;
+    };
+    Key(*page, KEYCODE_F4);  // to the tens
+    EXPECT_GT(count(16, 29, LABEL_WHITE), 20);
+    EXPECT_GT(count(16, 29, 0xFF00FF), 0);
+    EXPECT_EQ(count(2, 16, LABEL_WHITE), 0);
+    EXPECT_GT(count(2, 16, 0xFF00FF), 0);
+}
+
 TEST_F(SystemHold, DigitEntryIsLimitedToOneHundred)
 {
     struct Case {
