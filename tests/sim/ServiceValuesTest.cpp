@@ -5,6 +5,7 @@
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
 #include "sim/ServiceTests.h"
+#include "tests/sim/DisplaySide.h"
 
 namespace {
 
@@ -110,6 +111,49 @@ TEST(SimPressureHold, BoomHoldsEachBoomToFiftyThenReportsDone)
     idle.Advance(5, none);
     EXPECT_EQ(idle.BoomCounter(0), 0);
     EXPECT_FALSE(idle.SystemRunning());
+}
+
+}  // namespace
+
+namespace {
+
+using simtest::CountId;
+using simtest::DisplayStatus;
+using simtest::Id;
+using simtest::RunSim;
+
+// The condition frames answer a display that shows group 11, and only then.
+TEST(SimServiceFrames, ConditionFramesWhileTheDisplayShowsGroup11)
+{
+    kora::KoraSimulator sim(kora::SimConfig{});
+    sim.OnDisplayFrame(DisplayStatus(0, 3));
+    auto frames = RunSim(sim, 1000);
+    EXPECT_EQ(CountId(frames, Id(0x17, 0x90)), 0u);
+    sim.OnDisplayFrame(DisplayStatus(11, 58));
+    simtest::DisplayDecoder display;
+    frames = RunSim(sim, 1000, &display);
+    for (uint8_t m = 0x90; m <= 0x94; ++m)
+        EXPECT_EQ(CountId(frames, Id(0x17, m)), 5u) << int(m);
+    EXPECT_GT(display.U16(11, 0), 500);            // the engine speed
+    EXPECT_EQ(display.rx[11][7] & 0x05, 0x05);     // pump position, no emergency stop
+}
+
+// CAN_HOLD_COMMAND starts the holds; the status and counter frames report them.
+TEST(SimServiceFrames, HoldCommandRunsTheHolds)
+{
+    kora::KoraSimulator sim(kora::SimConfig{});
+    sim.OnDisplayFrame(DisplayStatus(13, 40));
+    sim.OnDisplayFrame(simtest::Frame(Id(0x17, 0xA0), {0x03, 100, 0, 0, 0, 0, 0, 0}));
+    simtest::DisplayDecoder display;
+    RunSim(sim, 3000, &display);
+    EXPECT_EQ(display.rx[13][8] & 0x01, 0x01);       // the system hold runs
+    EXPECT_GE(display.U16(13, 9), 2);                  // its count rises
+    EXPECT_EQ(display.U16(13, 11), 0x0003);            // boom 1's two slots under holding
+    EXPECT_GT(display.U16(13, 16), 10);
+    sim.OnDisplayFrame(simtest::Frame(Id(0x17, 0xA0), {0x00, 100, 0, 0, 0, 0, 0, 0}));
+    RunSim(sim, 1000, &display);
+    EXPECT_EQ(display.rx[13][8] & 0x01, 0);
+    EXPECT_EQ(display.U16(13, 11), 0);
 }
 
 }  // namespace
