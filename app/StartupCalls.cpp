@@ -43,6 +43,7 @@ StartupPageCalls& AppStartupCalls()
         connected.UpdateParamMenuItemStates = [] { theApp.m_ParamMenuDlg.UpdateItemStates(); };
         connected.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
         connected.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
+        connected.EnableValveSignedRows = [] { theApp.m_ValveCurrentDlg.EnableSignedRows(); };
         connected.LoadWizardPage1 = [] { theApp.m_InitParamPage1Dlg.LoadFromParams(); };
         connected.LoadWizardPage2 = [] { theApp.m_InitParamPage2Dlg.LoadFromParams(); };
         connected.LoadWizardPage3 = [] { theApp.m_InitParamPage3Dlg.LoadFromParams(); };
@@ -56,6 +57,7 @@ StartupPageCalls& AppStartupCalls()
         saved.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
         saved.RedrawDeviceInfo = [] { theApp.m_DeviceInfoDlg.RedrawAllItems(); };
         saved.ReloadDeviceInfo = [] { theApp.m_DeviceInfoDlg.ReloadDeviceInfo(); };
+        saved.EnableValveSignedRows = [] { theApp.m_ValveCurrentDlg.EnableSignedRows(); };
         saved.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
 
         // After a change of language, each page that has a routine.
@@ -67,6 +69,19 @@ StartupPageCalls& AppStartupCalls()
         language.Set(24, [] { theApp.m_SysFuncMenuDlg.RebuildControls(); });
         language.Set(25, [] { theApp.m_ParamMenuDlg.RebuildControls(); });
         language.Set(3, [] { theApp.m_RunPageDlg.RebuildControls(); });
+        language.Set(28, [] { theApp.m_IntlInputTest1Dlg.RedrawAllLamps(); });
+        language.Set(29, [] { theApp.m_IntlInputTest2Dlg.RedrawAllLamps(); });
+        language.Set(30, [] { theApp.m_IntlInputTest3Dlg.RedrawAllLamps(); });
+        language.Set(31, [] { theApp.m_IntlInputTest4Dlg.RedrawAllLamps(); });
+        language.Set(32, [] { theApp.m_IntlOutputTest1Dlg.RedrawAllLamps(); });
+        language.Set(33, [] { theApp.m_IntlOutputTest2Dlg.RedrawAllLamps(); });
+        language.Set(34, [] { theApp.m_IntlOutputTest3Dlg.RedrawAllLamps(); });
+        language.Set(4, [] { theApp.m_InputTest1Dlg.RedrawAllLamps(); });
+        language.Set(5, [] { theApp.m_InputTest2Dlg.RedrawAllLamps(); });
+        language.Set(6, [] { theApp.m_OutputTest1Dlg.RedrawAllLamps(); });
+        language.Set(7, [] { theApp.m_OutputTest2Dlg.RedrawAllLamps(); });
+        language.Set(8, [] { theApp.m_ValveCurrentDlg.RebuildControls(); });
+        language.Set(42, [] { theApp.m_ValveCurrent2Dlg.RebuildControls(); });
         language.Set(9, [] { theApp.m_GeneralParam1Dlg.RebuildControls(); });
         language.Set(10, [] { theApp.m_PumpingParamDlg.RebuildControls(); });
         language.Set(26, [] { theApp.m_SwitchPopupDlg.RebuildControls(); });

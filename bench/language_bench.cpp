@@ -14,6 +14,19 @@
 #include "platform/Kernel.h"
 #include "platform/Wnd.h"
 #include "resources/GeneratedPictures.h"
+#include "service/InputTest1Dlg.h"
+#include "service/InputTest2Dlg.h"
+#include "service/IntlInputTest1Dlg.h"
+#include "service/IntlInputTest2Dlg.h"
+#include "service/IntlInputTest3Dlg.h"
+#include "service/IntlInputTest4Dlg.h"
+#include "service/IntlOutputTest1Dlg.h"
+#include "service/IntlOutputTest2Dlg.h"
+#include "service/IntlOutputTest3Dlg.h"
+#include "service/OutputTest1Dlg.h"
+#include "service/OutputTest2Dlg.h"
+#include "service/ValveCurrent2Dlg.h"
+#include "service/ValveCurrentDlg.h"
 #include "settings/InitParamPage4Dlg.h"
 #include "settings/LanguageDlg.h"
 #include "settings/LanguageRoutines.h"
@@ -25,6 +38,32 @@
 #include "settings/SysFuncMenuDlg.h"
 
 namespace {
+
+// The input/output lamp pages of both sets, pages 4-7 and 28-34 in that order, and the two
+// valve current pages, which know each other.
+struct ServicePages {
+    CInputTest1Dlg input1;
+    CInputTest2Dlg input2;
+    COutputTest1Dlg output1;
+    COutputTest2Dlg output2;
+    CIntlInputTest1Dlg intlInput1;
+    CIntlInputTest2Dlg intlInput2;
+    CIntlInputTest3Dlg intlInput3;
+    CIntlInputTest4Dlg intlInput4;
+    CIntlOutputTest1Dlg intlOutput1;
+    CIntlOutputTest2Dlg intlOutput2;
+    CIntlOutputTest3Dlg intlOutput3;
+    CValveCurrentDlg valve{valve2};
+    CValveCurrent2Dlg valve2{valve};
+
+    CIoLampPageDlg* Lamps(int k)
+    {
+        CIoLampPageDlg* pages[] = {&input1,     &input2,     &output1,    &output2,     &intlInput1, &intlInput2,
+                                   &intlInput3, &intlInput4, &intlOutput1, &intlOutput2, &intlOutput3};
+        return pages[k];
+    }
+};
+constexpr int kLampPageNumbers[11] = {4, 5, 6, 7, 28, 29, 30, 31, 32, 33, 34};
 
 void MakeSharedFonts()
 {
@@ -67,6 +106,7 @@ void LanguageSwitchReload(benchmark::State& state)
         auto faults = std::make_unique<CActiveFaultsDlg>();
         auto realTime = std::make_unique<CRealTimeInfoDlg>();
         auto overload = std::make_unique<COverloadRealtimeDlg>();
+        auto service = std::make_unique<ServicePages>();
         auto password = std::make_unique<CPasswordDlg>(*runPage);
         auto sysMenu = std::make_unique<CSysFuncMenuDlg>(*faults);
         auto paramMenu = std::make_unique<CParamMenuDlg>();
@@ -79,7 +119,10 @@ void LanguageSwitchReload(benchmark::State& state)
                     faults->Create(ACTIVE_FAULTS_TEMPLATE, nullptr) && realTime->Create(102, nullptr) &&
                     overload->Create(102, nullptr) && password->Create(102, nullptr) && sysMenu->Create(102, nullptr) &&
                     paramMenu->Create(102, nullptr) && page9->Create(102, nullptr) && page10->Create(102, nullptr) &&
-                    page44->Create(102, nullptr);
+                    page44->Create(102, nullptr) && service->valve.Create(VALVE_CURRENT_TEMPLATE, nullptr) &&
+                    service->valve2.Create(VALVE_CURRENT2_TEMPLATE, nullptr);
+        for (int k = 0; k < 11; ++k)
+            made = made && service->Lamps(k)->Create(IO_TEST_TEMPLATE, nullptr);
         if (!made) {
             state.SkipWithError("a page could not be made");
             return;
@@ -92,6 +135,12 @@ void LanguageSwitchReload(benchmark::State& state)
         routines.Set(24, [&] { sysMenu->RebuildControls(); });
         routines.Set(25, [&] { paramMenu->RebuildControls(); });
         routines.Set(3, [&] { runPage->RebuildControls(); });
+        for (int k = 0; k < 11; ++k) {
+            CIoLampPageDlg* lamps = service->Lamps(k);
+            routines.Set(kLampPageNumbers[k], [lamps] { lamps->RedrawAllLamps(); });
+        }
+        routines.Set(8, [&] { service->valve.RebuildControls(); });
+        routines.Set(42, [&] { service->valve2.RebuildControls(); });
         routines.Set(9, [&] { page9->RebuildControls(); });
         routines.Set(10, [&] { page10->RebuildControls(); });
         routines.Set(44, [&] { page44->RebuildControls(); });
