@@ -8,6 +8,7 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/BoomMotionLog.h"
 #include "operation/DeviceInfoDlg.h"
 #include "operation/FaultCodeListDlg.h"
 #include "operation/FaultCodeQueryDlg.h"
@@ -65,6 +66,9 @@ public:
     CRealTimeInfoDlg m_RealTimeInfoDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // 12. the boom motion recorder
+    CBoomMotionLog m_BoomMotionLog;
 };
 
 extern CPumpApp theApp;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include "platform/Devices.h"
+#include "sim/BoomRecordSender.h"
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
 #include "sim/SimClock.h"
@@ -73,6 +74,7 @@ public:
     const ControllerImage& FromDisplay() const { return m_fromDisplay; }
     const DisplayLinkView& Link() const { return m_link; }
     const MachineModel& Machine() const { return m_machine; }
+    const BoomRecordSender& BoomRecords() const { return m_boomRecords; }
 
     // Whether the display is sending the values of group g (its page may send them).
     bool DisplaySendsGroup(uint8_t group) const;
@@ -106,6 +108,8 @@ private:
     void OnInitParamMissing(const uint8_t* data);
     void OnClockSet(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
+    void OnBoomLogAck(const uint8_t* data);
+    void SendBoomRecords();
     bool TakeOverBlockFrame(uint32_t id, const uint8_t* data);
 
     static const ScheduledFrame kSchedule[];
@@ -115,6 +119,7 @@ private:
     ControllerImage m_image;
     ControllerImage m_fromDisplay;  // the display's frames, by the same layouts
     MachineModel m_machine;
+    BoomRecordSender m_boomRecords;
     DisplayLinkView m_link;
     int64_t m_clockSeconds = 0;
     uint32_t m_clockMs = 0;
