@@ -29,6 +29,7 @@ BYTE DecidePumpTestMode()
 BOOL CPumpApp::InitInstance()
 {
     m_BoomMotionLog.Start();
+    m_OperationInfoDlg.m_refreshBoomLogDays = [this] { m_BoomLogDateDlg.Refresh(); };
     PumpTestMode = DecidePumpTestMode();
     // In commissioning mode the test log opens here, once it exists: OpenTestLog,
     // PreloadBoomTestValues, PreloadPumpTestValues.

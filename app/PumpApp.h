@@ -8,6 +8,11 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/BoomLogDateDlg.h"
+#include "operation/BoomLogDetailDlg.h"
+#include "operation/BoomLogExportDlg.h"
+#include "operation/BoomLogHourDlg.h"
+#include "operation/BoomLogListDlg.h"
 #include "operation/BoomMotionLog.h"
 #include "operation/DeviceInfoDlg.h"
 #include "operation/FaultCodeListDlg.h"
@@ -66,6 +71,13 @@ public:
     CRealTimeInfoDlg m_RealTimeInfoDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // 10. the boom motion log pages
+    CBoomLogDateDlg m_BoomLogDateDlg{m_BoomLogHourDlg};
+    CBoomLogHourDlg m_BoomLogHourDlg{m_BoomLogListDlg};
+    CBoomLogListDlg m_BoomLogListDlg{m_BoomLogDetailDlg};
+    CBoomLogDetailDlg m_BoomLogDetailDlg;
+    CBoomLogExportDlg m_BoomLogExportDlg{m_BoomMotionLog};
 
     // 12. the boom motion recorder
     CBoomMotionLog m_BoomMotionLog;
