@@ -277,4 +277,53 @@ TEST_F(BoomLogPagesE2e, AFolderThatIsNoMountedDiskGetsNothing)
     EXPECT_TRUE(WaitForText(74, 65535, "请插入Ｕ盘后，按F6“确认”键！"));
 }
 
+TEST_F(BoomLogPagesE2e, TheHourTheControllerIsInIsAlwaysReloaded)
+{
+    Seed();
+    PlayStartUpToTheRunPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(peer.SendLine("1C1F1202#EA07050709300000"));  // the controller's clock: 2026-05-07 09:30
+    const std::string database = (LogDir() / "20260507" / "BoomMotion_V2.db").string();
+    auto addRecord = [&](int hour, long time) {
+        const std::string command = "sqlite3 '" + database + "' \"INSERT INTO tblBoomMotionLog(dwTime, ucHour) VALUES(" +
+                                    std::to_string(time) + "," + std::to_string(hour) + ");\" >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    // Through the records menu, which loads the day list before page 70 has a window.
+    ASSERT_EQ(pump.Bench("request 56"), "ok");
+    ASSERT_TRUE(WaitForShown(56));
+    Key("F5");
+    Key("F5");
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(70));
+    EXPECT_TRUE(WaitForText(70, 0, "第 1 页/共 1 页  共 2 条")) << Text(70, 0);
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(71));
+    Key("F5");
+    Key("F5");
+    Key("F6");  // hour 9, the controller's hour
+    ASSERT_TRUE(WaitForShown(72));
+    EXPECT_TRUE(WaitForText(72, 0, "第 1 页/共 1 页  共 1 条")) << Text(72, 0);
+    Key("F2");
+    ASSERT_TRUE(WaitForShown(71));
+    addRecord(9, 1778144400 + 60);
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(72));
+    EXPECT_TRUE(WaitForText(72, 0, "第 1 页/共 1 页  共 2 条")) << Text(72, 0);
+    // A finished hour opened again is shown as it was left.
+    Key("F2");
+    ASSERT_TRUE(WaitForShown(71));
+    Key("F5");  // wraps to hour 8
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(72));
+    EXPECT_TRUE(WaitForText(72, 0, "第 1 页/共 2 页  共 13 条")) << Text(72, 0);
+    Key("F2");
+    ASSERT_TRUE(WaitForShown(71));
+    addRecord(8, 1778141400 + 100);
+    Key("F6");
+    ASSERT_TRUE(WaitForShown(72));
+    EXPECT_TRUE(WaitForText(72, 0, "第 1 页/共 2 页  共 13 条")) << Text(72, 0);
+}
+
 }  // namespace boomlogpages
