@@ -424,7 +424,14 @@ int CBoomMotionLog::AssembleRecord()
     // A date the calendar does not have is acknowledged and dropped like a zero date.
     if (!IsCalendarDateTime(year, month, day, hour, minute, second))
         return 1;
-    record.dwTime = BoomLogLocalSeconds(year, month, day, hour, minute, second);
+    // The local-time conversion reads the zone each time; a minute's start is converted once
+    // (zones change their offset only on whole minutes).
+    const DWORD minuteKey = static_cast<DWORD>(((year * 13 + month) * 32 + day) * 24 + hour) * 60 + minute;
+    if (minuteKey != m_cachedMinute || m_cachedMinuteSeconds == 0) {
+        m_cachedMinute = minuteKey;
+        m_cachedMinuteSeconds = BoomLogLocalSeconds(year, month, day, hour, minute, 0);
+    }
+    record.dwTime = m_cachedMinuteSeconds + static_cast<DWORD>(second);
     record.ucHour = static_cast<BYTE>(hour);
 
     if (WaitForSingleObject(m_queueLock, BOOMLOG_APPEND_WAIT_MS) != WAIT_OBJECT_0)

@@ -168,6 +168,8 @@ private:
     int m_recordDone = 0;
     BYTE m_frameSlots[BOOMLOG_FRAMES][8] = {};
     WORD m_frameMask = 0;
+    DWORD m_cachedMinute = 0;         // the date and minute of the last conversion
+    DWORD m_cachedMinuteSeconds = 0;  // its local time in seconds since 1970
     WORD m_openYear = 0;
     BYTE m_openMonth = 0;
     BYTE m_openDay = 0;
