@@ -1,4 +1,5 @@
 // The recorder's frame intake, its record assembly, the writer's day databases and the queries.
+#include <atomic>
 #include <thread>
 #include "BoomLogTestSupport.h"
 #include "platform/Kernel.h"
@@ -241,6 +242,42 @@ TEST_F(Writer, ADayFolderThatCannotBeMadeDropsTheRecord)
     Feed(RecordFrames(2, kNoon));
     log.WriteQueuedRecords();
     EXPECT_EQ(Rows("20260507").size(), 1u);
+}
+
+TEST_F(Writer, ACopyDuringWritingHoldsWholeDatabases)
+{
+    fs::create_directories(m_root / "硬盘");
+    ASSERT_TRUE(log.StartWriter());
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        // The intake belongs to one thread, as the CAN thread has it.
+        for (int i = 0; feeding.load(); ++i) {
+            Feed(RecordFrames(static_cast<BYTE>(i), {2026, 5, 7, 12, i / 60 % 60, i % 60}));
+            Sleep(1);
+        }
+    });
+    for (int copy = 0; copy < 5; ++copy) {
+        Sleep(60);
+        const std::wstring folder = L"\\硬盘\\copy" + std::to_wstring(copy);
+        ASSERT_TRUE(log.CopyLogTo(folder.c_str()));
+    }
+    feeding = false;
+    feeder.join();
+    log.StopWriter();
+    for (int copy = 0; copy < 5; ++copy) {
+        const fs::path db = m_root / "硬盘" / ("copy" + std::to_string(copy)) / "20260507" / "BoomMotion_V2.db";
+        SCOPED_TRACE(db.string());
+        ASSERT_TRUE(fs::exists(db));
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA integrity_check;", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(handle);
+        EXPECT_FALSE(fs::exists(db.string() + "-journal"));
+    }
 }
 
 class QueriesOnADay : public BoomLogFixture {
