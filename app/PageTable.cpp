@@ -63,10 +63,16 @@ CPageTable& AppPageTable()
         // creation):
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PARAM_PAGE_9, theApp.m_GeneralParam1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PARAM_PAGE_10, theApp.m_PumpingParamDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_QUERY_PAGE, theApp.m_FaultCodeQueryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(DEVICE_INFO_PAGE, theApp.m_DeviceInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PASSWORD_PAGE, theApp.m_PasswordDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(SYS_FUNC_MENU_PAGE, theApp.m_SysFuncMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PARAM_MENU_PAGE, theApp.m_ParamMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
+        pages.Add(PageRow(PARAM_PAGE_44, theApp.m_ParamPage44Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_OCCURRENCE_PAGE, theApp.m_FaultOccurrenceDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_LIST_PAGE, theApp.m_FaultCodeListDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_QUERY_MENU_PAGE, theApp.m_FaultQueryMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));

@@ -31,6 +31,12 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "settings/GeneralParam1Dlg.h"
+#include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage44Dlg.h"
+#include "settings/PasswordDlg.h"
+#include "settings/PumpingParamDlg.h"
+#include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -46,11 +52,21 @@ public:
     // 2. the run page
     CRunPageDlg m_RunPageDlg;
 
+    // 3. the parameter pages
+    CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CPumpingParamDlg m_PumpingParamDlg;
+
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
     CDeviceInfoDlg m_DeviceInfoDlg;
+    CPasswordDlg m_PasswordDlg{m_RunPageDlg};
+    CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
+    CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
+
+    // 6. the boom damping, page 44, language and second valve current pages
+    CParamPage44Dlg m_ParamPage44Dlg;
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;

@@ -38,6 +38,9 @@ StartupPageCalls& AppStartupCalls()
         //     connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateRunPageTitle = [] { theApp.m_RunPageDlg.UpdateTitleText(); };
         connected.UpdateTurretAngleState = [] { theApp.m_RunPageDlg.UpdateTurretAngleState(); };
+        connected.UpdateParamMenuItemStates = [] { theApp.m_ParamMenuDlg.UpdateItemStates(); };
+        connected.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
+        connected.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
         return connected;
     }();
     return calls;

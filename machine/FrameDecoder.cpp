@@ -1,7 +1,7 @@
 // The received frame decoder: from RxFrame into the data groups, counters and flags.
 #include "machine/MachineState.h"
 
-#include <initializer_list>
+#include <utility>
 #include "machine/CanGlobals.h"
 #include "machine/LittleEndian.h"
 #include "machine/PumpTestValues.h"
@@ -25,28 +25,44 @@ constexpr BYTE CAN_TEST_TIME = 0x51;       // 'Q'
 constexpr BYTE CAN_TEST_PRESSURES = 0x52;  // 'R'
 
 // Layout of HoldPressureRecord.
-constexpr int kFirstStamp = 0;
-constexpr int kSecondStamp = 7;
+constexpr int kFirstStampEntry = 0;
+constexpr int kSecondStampEntry = 1;
+constexpr int kFirstStamp = HoldEntryOffset(kFirstStampEntry);
+constexpr int kSecondStamp = HoldEntryOffset(kSecondStampEntry);
 constexpr int kStampBytes = 7;
-constexpr int SlotStart(int k) { return 14 + 6 * k; }
-constexpr int SlotDone(int k) { return 17 + 6 * k; }
+constexpr int SlotStart(int k) { return HoldEntryOffset(HoldSlotStartEntry(k)); }
+constexpr int SlotDone(int k) { return HoldEntryOffset(HoldSlotDoneEntry(k)); }
+static_assert(SlotStart(0) == 14 && SlotDone(0) == 17 && SlotStart(11) == 80 && SlotDone(11) == 83);
 
 constexpr DWORD kCylinderHoldTarget = 100;
 constexpr DWORD kBoomHoldTarget = 50;
 
-void Copy(Relaxed<BYTE>* to, const BYTE* from, int count)
+// Copies Count bytes of a frame into shared bytes, one whole store each, unrolled and inlined:
+// the copies are most of the decoder's work, and in a function this long the compiler would
+// otherwise leave a loop or a call behind for each of them.
+template <int... I>
+[[gnu::always_inline]] inline void CopyBytes(Relaxed<BYTE>* to, const BYTE* from, std::integer_sequence<int, I...>)
 {
-    for (int i = 0; i < count; ++i)
-        to[i] = from[i];
+    ((to[I] = from[I]), ...);
+}
+
+template <int Count>
+[[gnu::always_inline]] inline void Copy(Relaxed<BYTE>* to, const BYTE* from)
+{
+    CopyBytes(to, from, std::make_integer_sequence<int, Count>{});
+}
+
+// A frame counter + 1, inlined for the same reason.
+[[gnu::always_inline]] inline void CountFrame(Relaxed<DWORD>& counter)
+{
+    counter = counter + 1;
 }
 
 // The counted frames of the parameter pages count only while one of their pages is requested.
-bool IsOneOf(BYTE page, std::initializer_list<BYTE> pages)
+template <class... Pages>
+bool IsOneOf(BYTE page, Pages... pages)
 {
-    for (BYTE p : pages)
-        if (page == p)
-            return true;
-    return false;
+    return ((page == pages) || ...);
 }
 
 // Seconds of a controller clock (year u16, month, day, hour, minute, second), as on a calendar
@@ -77,42 +93,45 @@ bool SameStamp(const Relaxed<BYTE>* stamp, const Relaxed<BYTE>* last)
 
 void CMachineState::DecodeCanFrame()
 {
-    // The extended bit and the bits above bit 28 do not count.
-    RxFrame.Id[3] &= 0x1F;
-    if (RxFrame.Id[2] != ID_BYTE2 || RxFrame.Id[3] != ID_BYTE3)
+    // The extended bit and the bits above bit 28 do not count. The identifier is read once and
+    // tested as read: a wider load of the byte just written back would wait for that store.
+    const DWORD id = RxFrame.GetId() & 0x1FFFFFFFu;
+    RxFrame.Id[3] = static_cast<BYTE>(id >> 24);
+    if (static_cast<BYTE>(id >> 16) != ID_BYTE2 || static_cast<BYTE>(id >> 24) != ID_BYTE3)
         return;
 
-    const BYTE group = RxFrame.GroupByte();
-    const BYTE message = RxFrame.MessageByte();
+    const BYTE group = static_cast<BYTE>(id >> 8);
+    const BYTE message = static_cast<BYTE>(id);
     const BYTE* d = RxFrame.Data;
 
-    switch (group) {
-    case GROUP_VALUES:
+    // Most of the controller's frames are of group 0x17: tested first, so that one switch
+    // stands between the identifier and the copy.
+    if (group == GROUP_VALUES) {
         switch (message) {
         case 0x09:  // CAN_DISPLAY_FLAGS
             if (d[5] == 'Z')
                 ControllerZFlag = 1;
             break;
         case 0x06:  // CAN_INITPARAM_STATUS; byte 0 is ControllerParamStatus
-            ++StatusFrameCount;
-            Copy(&RxData[1][0], d, 5);
+            CountFrame(StatusFrameCount);
+            Copy<5>(&RxData[1][0], d);
             break;
         case 0x05:  // CAN_INITPARAM_C; d2 is not stored
-            ++InitParamFrameCount;
+            CountFrame(InitParamFrameCount);
             RxData[1][26] = d[0];
             RxData[1][27] = d[1];
             RxData[1][21] = d[3];
-            Copy(&RxData[1][28], d + 4, 4);
+            Copy<4>(&RxData[1][28], d + 4);
             InitParamFrameSeen[INITPARAM_SEEN_C] = 1;
             break;
         case 0x07:  // CAN_INITPARAM_A
-            ++InitParamFrameCount;
-            Copy(&RxData[1][9], d, 8);
+            CountFrame(InitParamFrameCount);
+            Copy<8>(&RxData[1][9], d);
             InitParamFrameSeen[INITPARAM_SEEN_A] = 1;
             break;
         case 0x08:  // CAN_INITPARAM_B
-            ++InitParamFrameCount;
-            Copy(&RxData[1][17], d, 4);
+            CountFrame(InitParamFrameCount);
+            Copy<4>(&RxData[1][17], d);
             RxData[1][24] = d[4];
             RxData[1][25] = d[5];
             RxData[1][22] = d[6];
@@ -121,7 +140,7 @@ void CMachineState::DecodeCanFrame()
             break;
         case 0x14:
         case 0x15:  // CAN_G0_VALUES; 0x15 also carries byte 58
-            Copy(&RxData[0][8 + 8 * (message - 0x14)], d, 8);
+            Copy<8>(&RxData[0][8 + 8 * (message - 0x14)], d);
             if (message == 0x15)
                 RxData[0][58] = d[5];
             break;
@@ -145,49 +164,49 @@ void CMachineState::DecodeCanFrame()
         case 0x82:
         case 0x83:
         case 0x84:  // CAN_G0_OVERLOAD
-            Copy(&RxData[0][400 + 8 * (message - 0x82)], d, 8);
+            Copy<8>(&RxData[0][400 + 8 * (message - 0x82)], d);
             break;
         case 0x19:
-            Copy(&RxData[0][48], d, 4);
+            Copy<4>(&RxData[0][48], d);
             break;
         case 0x66:  // CAN_RUN_FLAGS
-            Copy(ControllerRunFlags, d, 4);
+            Copy<4>(ControllerRunFlags, d);
             break;
         case 0x16:
-            Copy(&RxData[0][64], d, 4);
-            Copy(&RxData[2][52], d + 4, 4);
+            Copy<4>(&RxData[0][64], d);
+            Copy<4>(&RxData[2][52], d + 4);
             break;
         case 0x01:  // CAN_G2_INPUTS
-            Copy(&RxData[2][8], d, 7);
+            Copy<7>(&RxData[2][8], d);
             break;
         case 0x02:  // CAN_G2_OUTPUTS
-            Copy(&RxData[2][16], d, 8);
+            Copy<8>(&RxData[2][16], d);
             break;
         case 0x1A:
-            Copy(&RxData[2][24], d, 4);
+            Copy<4>(&RxData[2][24], d);
             break;
         case 0x48:
-            Copy(&RxData[2][56], d, 4);
+            Copy<4>(&RxData[2][56], d);
             break;
         case 0x50:
         case 0x51:
         case 0x52: {  // also the two valve current groups
             const int k = message - 0x50;
-            Copy(&RxData[2][28 + 8 * k], d, 8);
-            Copy(&RxData[5][8 + 8 * k], d, 8);
-            Copy(&RxData[6][8 + 8 * k], d, 8);
+            Copy<8>(&RxData[2][28 + 8 * k], d);
+            Copy<8>(&RxData[5][8 + 8 * k], d);
+            Copy<8>(&RxData[6][8 + 8 * k], d);
             break;
         }
         case 0x53:
-            Copy(&RxData[2][72], d, 4);
-            Copy(&RxData[5][88], d, 4);
-            Copy(&RxData[6][88], d, 4);
+            Copy<4>(&RxData[2][72], d);
+            Copy<4>(&RxData[5][88], d);
+            Copy<4>(&RxData[6][88], d);
             break;
         case 0x1E:
-            Copy(&RxData[2][60], d, 8);
+            Copy<8>(&RxData[2][60], d);
             break;
         case 0x1F:
-            Copy(&RxData[2][68], d, 3);
+            Copy<3>(&RxData[2][68], d);
             break;
         case 0x22:
         case 0x23:
@@ -197,17 +216,17 @@ void CMachineState::DecodeCanFrame()
         case 0x27:
         case 0x28:
         case 0x29:  // CAN_G3_VALUES; the last one counts for the group-3 pages
-            Copy(&RxData[3][16 + 8 * (message - 0x22)], d, 8);
-            if (message == 0x29 && IsOneOf(RequestedPage, {9, 10, 44}))
-                ++Group3FrameCount;
+            Copy<8>(&RxData[3][16 + 8 * (message - 0x22)], d);
+            if (message == 0x29 && IsOneOf(RequestedPage.load(), 9, 10, 44))
+                CountFrame(Group3FrameCount);
             break;
         case 0x2F:
-            Copy(&RxData[3][88], d, 8);
+            Copy<8>(&RxData[3][88], d);
             break;
         case 0x44:  // CAN_G10_VALUES
             if (RequestedPage == 38)
-                ++Group10FrameCount;
-            Copy(&RxData[10][8], d, 8);
+                CountFrame(Group10FrameCount);
+            Copy<8>(&RxData[10][8], d);
             break;
         case 0x03: {  // CAN_GROUP_STATUS: the controller's status byte of each parameter group
             for (int i = 0; i < STATUS_GROUP_COUNT; ++i)
@@ -218,19 +237,19 @@ void CMachineState::DecodeCanFrame()
         case 0x2B:
         case 0x2C:
         case 0x2D:  // CAN_G4_VALUES
-            Copy(&RxData[4][8 + 8 * (message - 0x2A)], d, 8);
+            Copy<8>(&RxData[4][8 + 8 * (message - 0x2A)], d);
             break;
         case 0x2E:
-            Copy(&RxData[4][48], d, 8);
+            Copy<8>(&RxData[4][48], d);
             break;
         case 0x46:
-            Copy(&RxData[4][68], d + 4, 4);
+            Copy<4>(&RxData[4][68], d + 4);
             break;
         case 0x47:
-            Copy(&RxData[4][72], d, 4);
+            Copy<4>(&RxData[4][72], d);
             break;
         case 0x49:
-            ++Group4FrameCount;
+            CountFrame(Group4FrameCount);
             RxData[4][56] = d[0];
             RxData[4][57] = d[1];
             RxData[4][76] = d[2];
@@ -245,9 +264,9 @@ void CMachineState::DecodeCanFrame()
         case 0x34:
         case 0x35:
         case 0x36:  // CAN_G5_VALUES
-            if (message == 0x36 && IsOneOf(RequestedPage, {12, 13}))
-                ++Group5FrameCount;
-            Copy(&RxData[5][32 + 8 * (message - 0x30)], d, 8);
+            if (message == 0x36 && IsOneOf(RequestedPage.load(), 12, 13))
+                CountFrame(Group5FrameCount);
+            Copy<8>(&RxData[5][32 + 8 * (message - 0x30)], d);
             break;
         case 0x70:
         case 0x71:
@@ -256,9 +275,9 @@ void CMachineState::DecodeCanFrame()
         case 0x74:
         case 0x75:
         case 0x76:  // CAN_G6_VALUES
-            if (message == 0x76 && IsOneOf(RequestedPage, {14, 15}))
-                ++Group6FrameCount;
-            Copy(&RxData[6][32 + 8 * (message - 0x70)], d, 8);
+            if (message == 0x76 && IsOneOf(RequestedPage.load(), 14, 15))
+                CountFrame(Group6FrameCount);
+            Copy<8>(&RxData[6][32 + 8 * (message - 0x70)], d);
             break;
         case 0x37:
         case 0x38:
@@ -267,32 +286,33 @@ void CMachineState::DecodeCanFrame()
         case 0x3B:
         case 0x3C:
         case 0x3D:  // CAN_G7_VALUES
-            if (message == 0x3D && IsOneOf(RequestedPage, {16, 17}))
-                ++Group7FrameCount;
-            Copy(&RxData[7][32 + 8 * (message - 0x37)], d, 8);
+            if (message == 0x3D && IsOneOf(RequestedPage.load(), 16, 17))
+                CountFrame(Group7FrameCount);
+            Copy<8>(&RxData[7][32 + 8 * (message - 0x37)], d);
             break;
         case 0x90:
         case 0x91:
         case 0x92:
         case 0x93:
         case 0x94:  // CAN_G11_VALUES
-            Copy(&RxData[11][8 * (message - 0x90)], d, 8);
+            Copy<8>(&RxData[11][8 * (message - 0x90)], d);
             break;
         case 0xA1:  // CAN_G13_HOLD_STATUS
-            Copy(&RxData[13][8], d, 5);
-            TakeHoldStatusStamps(d);
-            break;
+            Copy<5>(&RxData[13][8], d);
+            return FinishHoldStatusFrame(d);
         case 0xA2:
         case 0xA3:
         case 0xA4:  // CAN_G13_HOLD_COUNTS
-            Copy(&RxData[13][16 + 8 * (message - 0xA2)], d, 8);
-            TakeBoomDoneDates();
-            break;
+            Copy<8>(&RxData[13][16 + 8 * (message - 0xA2)], d);
+            return FinishHoldCountsFrame();
         default:
             break;
         }
-        break;
+        PassFrameToBoomRecorder(RxFrame);
+        return;
+    }
 
+    switch (group) {
     case GROUP_CONTROLLER:
         switch (message) {
         case 0x03:  // CAN_MACHINE_CONFIG
@@ -302,12 +322,12 @@ void CMachineState::DecodeCanFrame()
             MachineConfig2[1] = d[3];
             break;
         case 0x02:  // CAN_CTRL_CLOCK: year u16, month, day, hour, minute, second
-            ++ClockFrameCount;
-            Copy(&RxData[0][1], d, 7);
-            Copy(&RxData[3][8], d, 7);
+            CountFrame(ClockFrameCount);
+            Copy<7>(&RxData[0][1], d);
+            Copy<7>(&RxData[3][8], d);
             break;
         case 0x04:  // CAN_CTRL_VERSION
-            Copy(&RxData[0][40], d, 8);
+            Copy<8>(&RxData[0][40], d);
             break;
         default:
             break;
@@ -316,18 +336,18 @@ void CMachineState::DecodeCanFrame()
 
     case GROUP_GPS:
         if (message == 0x26)
-            Copy(&RxData[0][68], d, 4);
+            Copy<4>(&RxData[0][68], d);
         else if (message == 0x01)
-            Copy(&RxData[0][24], d, 8);
+            Copy<8>(&RxData[0][24], d);
         break;
 
     case GROUP_FAULTS:
         switch (message) {
         case 0x05:
-            Copy(&RxData[0][52], d, 4);
+            Copy<4>(&RxData[0][52], d);
             break;
         case 0x06:
-            Copy(&RxData[0][60], d, 4);
+            Copy<4>(&RxData[0][60], d);
             ExtFaultBytes[6] = d[4];
             ExtFaultBytes[7] = d[5];
             break;
@@ -346,35 +366,58 @@ void CMachineState::DecodeCanFrame()
         }
         break;
 
+    case GROUP_TEST:
+        return FinishTestFrame(message, d);
+
     default:
         break;
     }
 
     PassFrameToBoomRecorder(RxFrame);
+}
 
-    if (group == GROUP_TEST)
-        TakeTestValues(message, d);
+// The frames that do more than copy bytes finish out of the copy path, which then needs no
+// registers saved and only jumps on to the recorder.
+[[gnu::noinline]] void CMachineState::FinishHoldStatusFrame(const BYTE* d)
+{
+    TakeHoldStatusStamps(d);
+    PassFrameToBoomRecorder(RxFrame);
+}
+
+[[gnu::noinline]] void CMachineState::FinishHoldCountsFrame()
+{
+    TakeBoomDoneDates();
+    PassFrameToBoomRecorder(RxFrame);
+}
+
+// The commissioning rows run after the recorder has had the frame.
+[[gnu::noinline]] void CMachineState::FinishTestFrame(BYTE message, const BYTE* d)
+{
+    PassFrameToBoomRecorder(RxFrame);
+    TakeTestValues(message, d);
 }
 
 // Pressure-hold status: the main cylinder's two stamps and the boom slots' start dates.
-void CMachineState::TakeHoldStatusStamps(const BYTE* d)
+[[gnu::noinline]] void CMachineState::TakeHoldStatusStamps(const BYTE* d)
 {
     const Relaxed<BYTE>* clock = &RxData[0][1];
     Relaxed<BYTE>* record = HoldPressureRecord;
     bool stamped = false;
 
-    if ((d[0] & 0x01) && record[kFirstStamp] == 0) {
+    if ((d[0] & 0x01) && !HoldRecordTaken[kFirstStampEntry]) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kFirstStamp + i] = clock[i].load();
+        HoldRecordTaken[kFirstStampEntry] = 1;
         PumpTestValues.CylinderHoldStartTime = ClockToSeconds(clock);
         HoldStampFlags[0] = 1;
         stamped = true;
     }
 
     PumpTestValues.CylinderHoldCount = GetU16(d + 1);
-    if (PumpTestValues.CylinderHoldCount == kCylinderHoldTarget && record[kSecondStamp] == 0) {
+    if (PumpTestValues.CylinderHoldCount == kCylinderHoldTarget && !HoldRecordTaken[kSecondStampEntry]) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kSecondStamp + i] = clock[i].load();
+        HoldRecordTaken[kSecondStampEntry] = 1;
         const DWORD t = ClockToSeconds(clock);
         if (t != PumpTestValues.CylinderHoldEndTime) {
             PumpTestValues.CylinderHoldEndTime = t;
@@ -387,10 +430,11 @@ void CMachineState::TakeHoldStatusStamps(const BYTE* d)
     const Relaxed<BYTE>* date = &RxData[0][4];  // day, hour, minute
     const unsigned mask = GetU16(d + 3);
     for (int k = 0; k < HOLD_BOOM_SLOTS; ++k) {
-        if (!(mask & (1u << k)) || record[SlotStart(k)] != 0)
+        if (!(mask & (1u << k)) || HoldRecordTaken[HoldSlotStartEntry(k)])
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotStart(k) + i] = date[i].load();
+        HoldRecordTaken[HoldSlotStartEntry(k)] = 1;
         HoldBoomFlags[k] = 1;
         stamped = true;
         // Slots started within one minute share one start time.
@@ -406,17 +450,18 @@ void CMachineState::TakeHoldStatusStamps(const BYTE* d)
 }
 
 // Boom hold counters: a slot whose counter reaches 50 exactly gets its done date.
-void CMachineState::TakeBoomDoneDates()
+[[gnu::noinline]] void CMachineState::TakeBoomDoneDates()
 {
     const Relaxed<BYTE>* date = &RxData[0][4];
     Relaxed<BYTE>* record = HoldPressureRecord;
     bool stamped = false;
     for (int j = 0; j < HOLD_BOOM_SLOTS; ++j) {
         const DWORD counter = GetU16(&RxData[13][16 + 2 * j]);
-        if (counter != kBoomHoldTarget || record[SlotDone(j)] != 0)
+        if (counter != kBoomHoldTarget || HoldRecordTaken[HoldSlotDoneEntry(j)])
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotDone(j) + i] = date[i].load();
+        HoldRecordTaken[HoldSlotDoneEntry(j)] = 1;
         HoldBoomFlags[HOLD_BOOM_SLOTS + j] = 1;
         stamped = true;
         if (!SameStamp(date, LastBoomDoneStamp)) {
@@ -432,7 +477,7 @@ void CMachineState::TakeBoomDoneDates()
 }
 
 // The commissioning test's frames: water-pumping records, measured times and pressures.
-void CMachineState::TakeTestValues(BYTE message, const BYTE* d)
+[[gnu::noinline]] void CMachineState::TakeTestValues(BYTE message, const BYTE* d)
 {
     switch (message) {
     case CAN_WATER_TEST: {

@@ -5,6 +5,7 @@
 #include "machine/CanGlobals.h"
 #include "machine/FaultDatabase.h"
 #include "machine/LittleEndian.h"
+#include "machine/ParamBlockStore.h"
 #include "platform/Kernel.h"
 
 CMachineState theMachineState;
@@ -269,12 +270,21 @@ void CMachineState::RefreshItems(ItemDrawerThunk drawer, void* context, int grou
         } else {
             if (now == old)
                 continue;
-            shadow[i] = now;
-        }
-        // A value of several bytes is copied whole and drawn once.
-        while (i < last && entries[i + 1].page == e.page && entries[i + 1].item == e.item) {
-            ++i;
-            shadow[i] = received[i].load();
+            // A value of several bytes is copied whole, as one store against the scheduler,
+            // and drawn once.
+            int end = i;
+            while (end < last && entries[end + 1].page == e.page && entries[end + 1].item == e.item)
+                ++end;
+            if (end == i) {
+                shadow[i] = now;
+            } else {
+                BYTE value[ITEM_TABLE_ITEMS];
+                value[0] = now;
+                for (int k = i + 1; k <= end; ++k)
+                    value[k - i] = received[k];
+                StoreParamBytes(&shadow[i], value, end - i + 1);
+                i = end;
+            }
         }
         if (e.page == requested && drawer)
             drawer(context, e.item, textColor, backColor, 0);

@@ -6,6 +6,7 @@
 #include "machine/MachineState.h"
 
 #include "machine/CanGlobals.h"
+#include "machine/ParamBlockStore.h"
 #include "machine/PumpTestValues.h"
 
 namespace {
@@ -69,7 +70,24 @@ struct FrameBuilder {
                      0);
     }
     void Info(DWORD id) { m.SetTxFrame(id, m.ParamBlock[1][56], m.ParamBlock[1][57], 0, 0, 0, 0, 0, 0); }
-    void Values(DWORD id, int group, int first) { m.SetTxFrameBytes(id, &m.ParamBlock[group][first]); }
+    // Eight block bytes from `first`, copied whole against a store of a u16 or u32 value.
+    void Values(DWORD id, int group, int first)
+    {
+        BYTE data[8];
+        ReadParamBytesStable(&m.ParamBlock[group][first], data, 8);
+        m.SetTxFrameBytes(id, data);
+    }
+    // Block bytes at the listed offsets (-1: a zero byte), copied whole in the same way.
+    void Gather(DWORD id, int group, const int (&offsets)[8])
+    {
+        BYTE data[8];
+        const Relaxed<BYTE>* block = m.ParamBlock[group];
+        CopyParamBytesStable([&] {
+            for (int i = 0; i < 8; ++i)
+                data[i] = offsets[i] < 0 ? 0 : block[offsets[i]].load();
+        });
+        m.SetTxFrameBytes(id, data);
+    }
 };
 
 }  // namespace
@@ -136,14 +154,8 @@ void CMachineState::BuildTxFrame()
         case 2: f.Identity(CAN_DISPLAY_IDENTITY); break;
         case 3: f.DisplayFlags(); break;
         case 4: f.Values(CAN_INITPARAM_A, 1, 8); break;
-        case 5:
-            SetTxFrame(CAN_INITPARAM_B, ParamBlock[1][16], ParamBlock[1][17], ParamBlock[1][18], ParamBlock[1][19],
-                       ParamBlock[1][24], ParamBlock[1][25], ParamBlock[1][22], ParamBlock[1][23]);
-            break;
-        case 6:
-            SetTxFrame(CAN_INITPARAM_C, ParamBlock[1][26], ParamBlock[1][27], ParamBlock[1][20], ParamBlock[1][21],
-                       ParamBlock[1][28], ParamBlock[1][29], ParamBlock[1][30], ParamBlock[1][31]);
-            break;
+        case 5: f.Gather(CAN_INITPARAM_B, 1, {16, 17, 18, 19, 24, 25, 22, 23}); break;
+        case 6: f.Gather(CAN_INITPARAM_C, 1, {26, 27, 20, 21, 28, 29, 30, 31}); break;
         // The three frames to group byte 0x11 go out in the first group-1 cycle of the run only.
         case 7:
             if (!IdentityBSent)
@@ -159,7 +171,7 @@ void CMachineState::BuildTxFrame()
             IdentityBSent = 1;
             break;
         case 10:
-            SetTxFrame(CAN_INITPARAM_CHECK, 0, 0, 0, 0, 0, 0, ParamBlock[1][86], ParamBlock[1][87]);
+            f.Gather(CAN_INITPARAM_CHECK, 1, {-1, -1, -1, -1, -1, -1, 86, 87});
             break;
         default: break;
         }
@@ -172,10 +184,9 @@ void CMachineState::BuildTxFrame()
         else if (step == 1)
             f.ParamStatus(CAN_PARAM_STATUS);
         else if (step == 2)
-            SetTxFrame(CanId(0x17, 0x21), ParamBlock[3][4], ParamBlock[3][5], 0, 0, 0, 0, 0, ParamBlock[3][15]);
+            f.Gather(CanId(0x17, 0x21), 3, {4, 5, -1, -1, -1, -1, -1, 15});
         else if (step == 3)
-            SetTxFrame(CAN_CLOCK_SET, ParamBlock[3][8], ParamBlock[3][9], ParamBlock[3][10], ParamBlock[3][11],
-                       ParamBlock[3][12], ParamBlock[3][13], ParamBlock[3][14], 0);
+            f.Gather(CAN_CLOCK_SET, 3, {8, 9, 10, 11, 12, 13, 14, -1});
         else if (step >= 4 && step <= 11)  // 0x22 .. 0x29
             f.Values(CanId(0x17, static_cast<BYTE>(0x22 + step - 4)), 3, 16 + 8 * (step - 4));
         else if (step == 12)
@@ -194,8 +205,7 @@ void CMachineState::BuildTxFrame()
         else if (step == 6)
             f.Values(CanId(0x17, 0x2E), 4, 48);
         else if (step == 7)
-            SetTxFrame(CanId(0x17, 0x49), ParamBlock[4][56], ParamBlock[4][57], ParamBlock[4][76], ParamBlock[4][77],
-                       ParamBlock[4][58], ParamBlock[4][59], 0, 0);
+            f.Gather(CanId(0x17, 0x49), 4, {56, 57, 76, 77, 58, 59, -1, -1});
         break;
     }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include "platform/WinTypes.h"
 
 // One frame record as the "CAN1:" driver carries it: identifier (bit 31 marks an extended
@@ -26,7 +27,9 @@ bool IsExtendedFrameId(uint32_t id);
 // ---- frame text "IIIIIIII#DDDDDDDDDDDDDDDD" (three hex digits: a standard identifier)
 std::string FormatFrameLine(const CanFrameRecord& frame);  // no line feed
 // Accepts an optional leading candump time stamp and interface name. On failure the reason.
-std::optional<CanFrameRecord> ParseFrameLine(const std::string& line, std::string* error = nullptr);
+std::optional<CanFrameRecord> ParseFrameLine(std::string_view line, std::string* error = nullptr);
+// The same without allocating: false with the reason (a constant text) on failure.
+bool ParseFrameLine(std::string_view line, CanFrameRecord& frame, const char** reason = nullptr);
 // One candump log line "(sec.usec) IFACE IIIIIIII#DD..." for --can-log.
 std::string FormatCandumpLogLine(const CanFrameRecord& frame, double unixSeconds, const std::string& iface);
 

@@ -251,7 +251,7 @@ protected:
 
 class CFont : public CGdiObject {
 public:
-    // Faces: "黑体" (WenQuanYi Zen Hei), "宋体" (AR PL UMing CN), "Times New Roman"
+    // Faces: "黑体" (WenQuanYi Zen Hei Mono), "宋体" (AR PL UMing CN), "Times New Roman"
     // (Liberation Serif); other names are looked up through fontconfig. Weight 600 and above
     // is bold (emboldened where the face has no bold). Width, escapement, italic, underline and
     // strike-out are kept in the description but not drawn. FALSE when one is already attached.

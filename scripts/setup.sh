@@ -6,10 +6,10 @@ packages=(
   cmake make g++ pkg-config ca-certificates
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev fontconfig
+  libfreetype-dev libfontconfig-dev fontconfig libcairo2-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core
   libsdl2-dev libpng-dev libstb-dev libsodium-dev
-  xvfb xauth python3
+  xvfb xauth python3 iproute2
 )
 missing=()
 for package in "${packages[@]}"; do

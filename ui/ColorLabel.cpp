@@ -1,5 +1,7 @@
 #include "ui/ColorLabel.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(CColorLabel, CStatic)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -64,7 +66,7 @@ void CColorLabel::OnPaint()
     CRect box;
     GetClientRect(&box);
     if (m_bErase == 1)
-        dc.FillSolidRect(&box, RGB(0, 0, 0));
+        EraseUnderShape(dc, box);
 
     CBrush arrowBrush;
     arrowBrush.CreateSolidBrush(m_crArrow);
@@ -94,6 +96,29 @@ void CColorLabel::OnPaint()
     dc.SetTextColor(oldText);
     if (oldFont)
         dc.SelectObject(oldFont);
+}
+
+// The black erase, only where the filled box will not cover it: the box paints every pixel of
+// a square-cornered label, and all but the corner bands of a rounded one.
+void CColorLabel::EraseUnderShape(CDC& dc, const CRect& box) const
+{
+    const COLORREF black = RGB(0, 0, 0);
+    const bool boxShape = m_nShape >= LABEL_SHAPE_BOX && m_nShape <= LABEL_SHAPE_FULL_RIGHT &&
+                          m_nShape != LABEL_SHAPE_LAMP_OFF && m_nShape != LABEL_SHAPE_LAMP_ON;
+    if (!boxShape || m_bFill != 1) {
+        dc.FillSolidRect(&box, black);
+        return;
+    }
+    dc.SetBkColor(black);  // as the erase leaves it
+    if (m_nCornerWidth <= 0 || m_nCornerHeight <= 0)
+        return;
+    const int band = std::min(m_nCornerHeight, box.Height()) / 2 + 2;
+    if (2 * band >= box.Height()) {
+        dc.FillSolidRect(&box, black);
+        return;
+    }
+    dc.FillSolidRect(box.left, box.top, box.Width(), band, black);
+    dc.FillSolidRect(box.left, box.bottom - band, box.Width(), band, black);
 }
 
 // The shape in the selected brush and pen; the triangles and the lamp's inner disc in the

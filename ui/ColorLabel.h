@@ -70,4 +70,5 @@ protected:
 
 private:
     void DrawShape(CDC& dc, CRect& box, CBrush& arrowBrush);
+    void EraseUnderShape(CDC& dc, const CRect& box) const;
 };

@@ -1,4 +1,5 @@
 // The one-frame-a-line text of the unix:/tcp: backends and the candump log lines.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -9,13 +10,24 @@ namespace {
 constexpr uint32_t kStandardIdMask = 0x7FFu;
 constexpr uint32_t kExtendedIdMask = 0x1FFFFFFFu;
 constexpr size_t kMaxDataBytes = 8;
+constexpr uint8_t kNoHexDigit = 0xFF;
 
-std::optional<CanFrameRecord> Fail(std::string* error, const char* reason)
+// The value of each character as a hex digit of either case, kNoHexDigit for anything else: one
+// lookup a digit, since every character of a received frame line is one.
+constexpr std::array<uint8_t, 256> MakeHexDigitTable()
 {
-    if (error)
-        *error = reason;
-    return std::nullopt;
+    std::array<uint8_t, 256> table{};
+    for (uint8_t& value : table)
+        value = kNoHexDigit;
+    for (int i = 0; i < 10; ++i)
+        table['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i)
+        table['A' + i] = table['a' + i] = static_cast<uint8_t>(10 + i);
+    return table;
 }
+constexpr std::array<uint8_t, 256> kHexDigit = MakeHexDigitTable();
+
+uint8_t HexDigit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
 
 // "(1699999999.123456)": digits, a point, digits.
 bool IsCandumpTimeStamp(std::string_view token)
@@ -53,33 +65,56 @@ size_t SplitBlanks(std::string_view text, std::string_view (&tokens)[kMaxTokens]
     return count;
 }
 
-// "IIIIIIII#DD..." or "III#DD...", data bytes optionally separated by points as cansend allows.
-std::optional<CanFrameRecord> ParseCompactFrame(std::string_view text, std::string* error)
+std::string_view WithoutBlanksAtTheEnds(std::string_view text)
 {
-    size_t hash = text.find('#');
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool HasBlank(std::string_view text)
+{
+    for (char c : text)
+        if (IsBlank(c))
+            return true;
+    return false;
+}
+
+// "IIIIIIII#DD..." or "III#DD...", data bytes optionally separated by points as cansend allows.
+// Null, or the reason why the text is no frame.
+const char* ParseCompactFrame(std::string_view text, CanFrameRecord& frame)
+{
+    const size_t hash = text.find('#');
     if (hash == std::string_view::npos)
-        return Fail(error, "no '#' between identifier and data");
-    std::string_view idText = text.substr(0, hash);
-    std::string_view dataText = text.substr(hash + 1);
-    if (idText.size() != 3 && idText.size() != 8)
-        return Fail(error, "the identifier must have 3 (standard) or 8 (extended) hex digits");
+        return "no '#' between identifier and data";
+    if (hash != 3 && hash != 8)
+        return "the identifier must have 3 (standard) or 8 (extended) hex digits";
     uint32_t id = 0;
-    if (!ParseHex(idText, id))
-        return Fail(error, "the identifier is not hex");
-    CanFrameRecord frame;
-    if (idText.size() == 3) {
+    for (size_t i = 0; i < hash; ++i) {
+        const uint8_t digit = HexDigit(text[i]);
+        if (digit == kNoHexDigit)
+            return "the identifier is not hex";
+        id = (id << 4) | digit;
+    }
+    frame = CanFrameRecord{};
+    if (hash == 3) {
         if (id > kStandardIdMask)
-            return Fail(error, "a standard identifier is at most 7FF");
+            return "a standard identifier is at most 7FF";
         frame.id = id;
     } else {
         if (id > kExtendedIdMask)
-            return Fail(error, "an extended identifier is at most 1FFFFFFF");
+            return "an extended identifier is at most 1FFFFFFF";
         frame.id = id | CAN_EXTENDED_FLAG;
     }
+    const std::string_view dataText = text.substr(hash + 1);
     if (!dataText.empty() && dataText[0] == '#')
-        return Fail(error, "CAN FD frames are not carried");
+        return "CAN FD frames are not carried";
     if (!dataText.empty() && (dataText[0] == 'R' || dataText[0] == 'r'))
-        return Fail(error, "remote frames are not carried");
+        return "remote frames are not carried";
 
     size_t count = 0;
     size_t i = 0;
@@ -91,18 +126,32 @@ std::optional<CanFrameRecord> ParseCompactFrame(std::string_view text, std::stri
             continue;
         }
         if (i + 1 >= dataText.size())
-            return Fail(error, "the data has an odd number of hex digits");
-        int high = HexValue(dataText[i]);
-        int low = HexValue(dataText[i + 1]);
-        if (high < 0 || low < 0)
-            return Fail(error, "the data is not hex");
+            return "the data has an odd number of hex digits";
+        const uint8_t high = HexDigit(dataText[i]);
+        const uint8_t low = HexDigit(dataText[i + 1]);
+        if (high == kNoHexDigit || low == kNoHexDigit)
+            return "the data is not hex";
         if (count == kMaxDataBytes)
-            return Fail(error, "more than 8 data bytes");
+            return "more than 8 data bytes";
         frame.data[count++] = static_cast<uint8_t>((high << 4) | low);
         afterByte = true;
         i += 2;
     }
-    return frame;
+    return nullptr;
+}
+
+// A candump log line: "(sec.usec) IFACE FRAME", and candump -x adds the direction R or T.
+const char* ParseCandumpLine(std::string_view line, CanFrameRecord& frame)
+{
+    std::string_view tokens[kMaxTokens];
+    const size_t count = SplitBlanks(line, tokens);
+    if (!IsCandumpTimeStamp(tokens[0]))
+        return "bad candump time stamp";
+    if (count < 3)
+        return "a candump line needs an interface name and a frame";
+    if (count > 4 || (count == 4 && tokens[3] != "R" && tokens[3] != "T"))
+        return "text after the frame";
+    return ParseCompactFrame(tokens[2], frame);
 }
 }  // namespace
 
@@ -132,22 +181,34 @@ std::string FormatFrameLine(const CanFrameRecord& frame)
     return line;
 }
 
-std::optional<CanFrameRecord> ParseFrameLine(const std::string& line, std::string* error)
+bool ParseFrameLine(std::string_view line, CanFrameRecord& frame, const char** reason)
 {
-    std::string_view tokens[kMaxTokens];
-    const size_t count = SplitBlanks(line, tokens);
-    if (count == 0)
-        return Fail(error, "empty line");
-    if (count == 1)
-        return ParseCompactFrame(tokens[0], error);
-    // A candump log line: "(sec.usec) IFACE FRAME", and candump -x adds the direction R or T.
-    if (!IsCandumpTimeStamp(tokens[0]))
-        return Fail(error, tokens[0][0] == '(' ? "bad candump time stamp" : "text after the frame");
-    if (count < 3)
-        return Fail(error, "a candump line needs an interface name and a frame");
-    if (count > 4 || (count == 4 && tokens[3] != "R" && tokens[3] != "T"))
-        return Fail(error, "text after the frame");
-    return ParseCompactFrame(tokens[2], error);
+    const std::string_view text = WithoutBlanksAtTheEnds(line);
+    const char* failure;
+    if (text.empty()) {
+        failure = "empty line";
+    } else if (text[0] == '(') {
+        failure = ParseCandumpLine(text, frame);
+    } else {
+        // The link's own form, one frame alone on its line, is taken without splitting the line.
+        failure = ParseCompactFrame(text, frame);
+        if (failure && HasBlank(text))
+            failure = "text after the frame";
+    }
+    if (reason)
+        *reason = failure;
+    return failure == nullptr;
+}
+
+std::optional<CanFrameRecord> ParseFrameLine(std::string_view line, std::string* error)
+{
+    CanFrameRecord frame;
+    const char* reason = nullptr;
+    if (ParseFrameLine(line, frame, &reason))
+        return frame;
+    if (error)
+        *error = reason;
+    return std::nullopt;
 }
 
 std::string FormatCandumpLogLine(const CanFrameRecord& frame, double unixSeconds, const std::string& iface)

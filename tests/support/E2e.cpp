@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -151,29 +153,74 @@ int KillAndReap(pid_t pid)
 
 // ---- TestPeer
 
-TestPeer::TestPeer(std::string socketPath) : m_path(std::move(socketPath))
+TestPeer::TestPeer(std::string socketPath) : m_path(std::move(socketPath)) { Listen(); }
+
+TestPeer::~TestPeer() { Stop(); }
+
+bool TestPeer::Listen()
 {
-    sockaddr_un address;
-    if (!FillAddress(m_path, address))
-        return;
-    ::unlink(m_path.c_str());
-    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0)
-        return;
-    if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
-        ::listen(m_listenFd, 4) < 0) {
-        ::close(m_listenFd);
-        m_listenFd = -1;
+    if (m_tcpPort == 0) {
+        sockaddr_un address;
+        if (!FillAddress(m_path, address))
+            return false;
+        ::unlink(m_path.c_str());
+        m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listenFd < 0)
+            return false;
+        if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_listenFd, 4) == 0)
+            return true;
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(m_tcpPort > 0 ? m_tcpPort : 0));
+        m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listenFd < 0)
+            return false;
+        // A restarted peer takes its port back while the old connection lingers.
+        int one = 1;
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        socklen_t length = sizeof address;
+        if (::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_listenFd, 4) == 0 &&
+            ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_tcpPort = ntohs(address.sin_port);
+            return true;
+        }
     }
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    return false;
 }
 
-TestPeer::~TestPeer()
+std::string TestPeer::Spec() const
+{
+    return m_tcpPort > 0 ? "tcp:127.0.0.1:" + std::to_string(m_tcpPort) : "unix:" + m_path;
+}
+
+bool TestPeer::ListenTcp(int port)
+{
+    Stop();
+    m_tcpPort = port > 0 ? port : -1;  // -1: any port, until one is bound
+    return Listen();
+}
+
+void TestPeer::Stop()
 {
     CloseConnection();
     if (m_listenFd >= 0) {
         ::close(m_listenFd);
-        ::unlink(m_path.c_str());
+        if (m_tcpPort == 0)
+            ::unlink(m_path.c_str());
     }
+    m_listenFd = -1;
+}
+
+bool TestPeer::Restart()
+{
+    Stop();
+    return Listen();
 }
 
 bool TestPeer::Accept(int timeoutMs)

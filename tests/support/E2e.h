@@ -49,8 +49,15 @@ public:
     TestPeer& operator=(const TestPeer&) = delete;
 
     const std::string& path() const { return m_path; }
-    std::string Spec() const { return "unix:" + m_path; }
+    // unix:PATH, or tcp:127.0.0.1:PORT after ListenTcp.
+    std::string Spec() const;
     bool Listening() const { return m_listenFd >= 0; }
+    // Listens on TCP on the loopback address instead (port 0: one the system picks).
+    bool ListenTcp(int port = 0);
+    // As a killed peer: the connection and the listening socket are closed.
+    void Stop();
+    // As a restarted peer: listens again at the same address.
+    bool Restart();
 
     // Waits for the display to connect (a second connection replaces the first).
     bool Accept(int timeoutMs);
@@ -75,7 +82,10 @@ private:
     // Waits up to timeoutMs for more input; false on time-out or end.
     bool Fill(int timeoutMs);
 
+    bool Listen();
+
     std::string m_path;
+    int m_tcpPort = 0;  // 0: the unix socket at m_path
     int m_listenFd = -1;
     int m_fd = -1;
     std::string m_in;

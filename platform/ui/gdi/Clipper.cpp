@@ -1,8 +1,40 @@
-// Pixel writes limited to a context's clip list.
+// Pixel writes limited to a context's clip list. The row loops are plain loops over whole rows
+// that the compiler turns into wide stores and wide arithmetic (this file is built with -O3),
+// the same on every processor.
 #include <algorithm>
 #include "platform/ui/gdi/GdiInternal.h"
 
 namespace gdi {
+
+namespace {
+
+void FillRow(uint32_t* __restrict out, int count, uint32_t pixel)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = pixel;
+}
+
+// over * alpha + below * (255 - alpha), divided by 255 and rounded: below * 255 + (over - below)
+// * alpha + 127 (exact modulo 2^32, and no lane's true value exceeds 255 * 255 + 127 + 254), on
+// red and blue at once in two 16-bit lanes of one word and on green alone; alpha 0 leaves the
+// pixel as it was.
+inline uint32_t Mix(uint32_t below, uint32_t over, uint32_t a)
+{
+    const uint32_t redBlue = below & 0xFF00FF, green = below & 0xFF00;
+    uint32_t rb = (redBlue << 8) - redBlue + ((over & 0xFF00FF) - redBlue) * a + 0x7F007F;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t g = (green << 8) - green + ((over & 0xFF00) - green) * a + 0x7F00;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return a != 0 ? (rb | g) : below;
+}
+
+void BlendRow(uint32_t* __restrict out, const uint8_t* __restrict coverage, int count, uint32_t over)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = Mix(out[i], over, coverage[i]);
+}
+
+}  // namespace
 
 void Clipper::FillSpan(int y, int x0, int x1, uint32_t pixel) const
 {
@@ -13,8 +45,7 @@ void Clipper::FillSpan(int y, int x0, int x1, uint32_t pixel) const
             continue;
         int a = std::max<int>(x0, c.left), b = std::min<int>(x1, c.right);
         if (a < b)
-            std::fill(pixels + static_cast<ptrdiff_t>(y) * stride + a, pixels + static_cast<ptrdiff_t>(y) * stride + b,
-                      pixel);
+            FillRow(pixels + static_cast<ptrdiff_t>(y) * stride + a, b - a, pixel);
     }
 }
 
@@ -28,8 +59,7 @@ void Clipper::FillRect(int left, int top, int right, int bottom, uint32_t pixel)
         if (l >= r)
             continue;
         for (int y = t; y < b; ++y)
-            std::fill(pixels + static_cast<ptrdiff_t>(y) * stride + l, pixels + static_cast<ptrdiff_t>(y) * stride + r,
-                      pixel);
+            FillRow(pixels + static_cast<ptrdiff_t>(y) * stride + l, r - l, pixel);
     }
 }
 
@@ -67,20 +97,6 @@ void Clipper::Plot(int x, int y, uint32_t pixel) const
         pixels[static_cast<ptrdiff_t>(y) * stride + x] = pixel;
 }
 
-namespace {
-
-inline uint32_t Mix(uint32_t below, uint32_t over, unsigned alpha)
-{
-    auto channel = [&](int shift) {
-        unsigned b = (below >> shift) & 0xFF, o = (over >> shift) & 0xFF;
-        unsigned v = o * alpha + b * (255 - alpha) + 127;
-        return ((v + (v >> 8)) >> 8) << shift;
-    };
-    return channel(16) | channel(8) | channel(0);
-}
-
-}  // namespace
-
 void Clipper::Blend(int x, int y, const Glyph& glyph, uint32_t pixel, const RECT* bounds) const
 {
     if (!pixels || glyph.width <= 0 || glyph.rows <= 0)
@@ -94,16 +110,11 @@ void Clipper::Blend(int x, int y, const Glyph& glyph, uint32_t pixel, const RECT
             t = std::max<int>(t, bounds->top);
             b = std::min<int>(b, bounds->bottom);
         }
-        for (int py = t; py < b; ++py) {
-            const uint8_t* row = glyph.coverage.data() + static_cast<size_t>(py - y) * glyph.width;
-            uint32_t* out = pixels + static_cast<ptrdiff_t>(py) * stride;
-            for (int px = l; px < r; ++px) {
-                unsigned a = row[px - x];
-                if (a == 0)
-                    continue;
-                out[px] = a == 255 ? pixel : Mix(out[px], pixel, a);
-            }
-        }
+        if (l >= r)
+            continue;
+        for (int py = t; py < b; ++py)
+            BlendRow(pixels + static_cast<ptrdiff_t>(py) * stride + l,
+                     glyph.coverage.data() + static_cast<size_t>(py - y) * glyph.width + (l - x), r - l, pixel);
     }
 }
 

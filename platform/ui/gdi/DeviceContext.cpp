@@ -177,6 +177,35 @@ int PenWidth(const DcState& s)
     return pen && !pen->null ? std::max(1, pen->width) : 0;
 }
 
+// A rectangle with square corners, in device pixels: the pen's ring w wide and the brush inside
+// it, as FillRings lays them out, filled block by block instead of row by row.
+void FillBox(const DcState& s, int l, int t, int r, int b)
+{
+    if (r <= l || b <= t)
+        return;
+    Clipper c = s.clipper();
+    PenImpl* pen = s.penImpl();
+    BrushImpl* brush = s.brushImpl();
+    const bool hasBrush = brush && !brush->null;
+    const int w = PenWidth(s);
+    if (w == 0) {
+        if (hasBrush)
+            c.FillRect(l, t, r, b, ColorToPixel(brush->color));
+        return;
+    }
+    const uint32_t penPixel = ColorToPixel(pen->color);
+    if (r - l <= 2 * w || b - t <= 2 * w) {
+        c.FillRect(l, t, r, b, penPixel);
+        return;
+    }
+    c.FillRect(l, t, r, t + w, penPixel);
+    c.FillRect(l, b - w, r, b, penPixel);
+    c.FillRect(l, t + w, l + w, b - w, penPixel);
+    c.FillRect(r - w, t + w, r, b - w, penPixel);
+    if (hasBrush)
+        c.FillRect(l + w, t + w, r - w, b - w, ColorToPixel(brush->color));
+}
+
 void Normalize(int& l, int& t, int& r, int& b)
 {
     if (l > r)
@@ -615,11 +644,7 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
 {
     Normalize(left, top, right, bottom);
     const DcState& s = *m_state;
-    int l = left + s.dx(), r = right + s.dx(), t = top + s.dy(), b = bottom + s.dy();
-    int w = PenWidth(s);
-    FillRings(
-        s, t, b, [&](int) { return Span{l, r}; },
-        [&](int y) { return y >= t + w && y < b - w ? Span{l + w, r - w} : Span{}; });
+    FillBox(s, left + s.dx(), top + s.dy(), right + s.dx(), bottom + s.dy());
     return TRUE;
 }
 
@@ -632,8 +657,12 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int cornerWidth, i
 {
     Normalize(left, top, right, bottom);
     const DcState& s = *m_state;
+    if (cornerWidth <= 0 || cornerHeight <= 0) {
+        FillBox(s, left + s.dx(), top + s.dy(), right + s.dx(), bottom + s.dy());  // square corners
+        return TRUE;
+    }
     double l = left + s.dx(), r = right + s.dx(), t = top + s.dy(), b = bottom + s.dy();
-    double cw = std::max(0, cornerWidth), ch = std::max(0, cornerHeight);
+    double cw = cornerWidth, ch = cornerHeight;
     int w = PenWidth(s);
     FillRings(
         s, static_cast<int>(t), static_cast<int>(b), [&](int y) { return RoundRectSpan(l, t, r, b, cw, ch, y); },

@@ -1,8 +1,11 @@
 // Fonts through fontconfig and FreeType, with a glyph cache: a glyph is rasterised once per
-// face, size, weight and code point.
+// face, size, weight and code point. The two Chinese faces lay text out on cells as the panel's
+// do: a half-width character (digits, Latin letters, signs) takes half an em, a full-width one
+// an em, so the pages' label sizes hold; "Times New Roman" stays proportional.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <algorithm>
@@ -42,12 +45,18 @@ struct Face {
 std::string MapFamily(const std::wstring& name)
 {
     if (name.empty() || name == L"\u9ed1\u4f53" || name == L"SimHei")
-        return "WenQuanYi Zen Hei";
+        return "WenQuanYi Zen Hei Mono";
     if (name == L"\u5b8b\u4f53" || name == L"\u65b0\u5b8b\u4f53" || name == L"SimSun" || name == L"NSimSun")
         return "AR PL UMing CN";
     if (name == L"Times New Roman")
         return "Liberation Serif";
     return WideToUtf8(name);
+}
+
+// Families laid out on half-em and em cells.
+bool HasCellWidths(const std::string& family)
+{
+    return family == "WenQuanYi Zen Hei Mono" || family == "AR PL UMing CN";
 }
 
 // Faces tried, in this order, for a character the face lacks.
@@ -166,8 +175,9 @@ struct FaceUse {
 
 class CachedFont : public FontInstance {
 public:
-    CachedFont(uint32_t id, std::vector<FaceUse> faces, double pixelsPerEm)
-        : m_id(id), m_faces(std::move(faces)), m_pixelsPerEm(pixelsPerEm)
+    // cellEm > 0: every advance is half of cellEm or cellEm (an even number of pixels).
+    CachedFont(uint32_t id, std::vector<FaceUse> faces, double pixelsPerEm, int cellEm)
+        : m_id(id), m_faces(std::move(faces)), m_pixelsPerEm(cellEm > 0 ? cellEm : pixelsPerEm), m_cellEm(cellEm)
     {
     }
 
@@ -209,7 +219,28 @@ private:
             if (index == 0)
                 continue;
             FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(m_pixelsPerEm * 64)), 72, 72);
-            if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+            // On cells: the glyph's own advance decides half or whole; one wider than its cell
+            // (a fallback face's letter) is narrowed to it, a narrower one is centred in it.
+            int cell = 0;
+            double natural = 0;
+            if (m_cellEm > 0) {
+                FT_Fixed units = 0;
+                if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0)
+                    units = use.face->unitsPerEm / 2;
+                // Latin, Greek and Cyrillic letters are half-width whatever the face draws.
+                bool wide = codePoint >= 0x1100 && units * 4 > static_cast<FT_Fixed>(use.face->unitsPerEm) * 3;
+                cell = wide ? m_cellEm : m_cellEm / 2;
+                natural = static_cast<double>(units) * m_cellEm / use.face->unitsPerEm;
+            }
+            const bool narrowed = cell > 0 && natural > cell;
+            if (narrowed) {
+                FT_Matrix squeeze{static_cast<FT_Fixed>(std::lround(65536.0 * cell / natural)), 0, 0, 0x10000};
+                FT_Set_Transform(face, &squeeze, nullptr);
+            }
+            FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
+            if (narrowed)
+                FT_Set_Transform(face, nullptr, nullptr);
+            if (error != 0)
                 continue;
             if (use.embolden)
                 FT_GlyphSlot_Embolden(face->glyph);
@@ -221,7 +252,13 @@ private:
             glyph.top = face->glyph->bitmap_top;
             glyph.width = static_cast<int>(bitmap.width);
             glyph.rows = static_cast<int>(bitmap.rows);
-            glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            if (cell > 0) {
+                glyph.advance = cell;
+                if (!narrowed)
+                    glyph.left += static_cast<int>(std::lround((cell - natural) / 2));
+            } else {
+                glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            }
             glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
             for (int y = 0; y < glyph.rows; ++y) {
                 const unsigned char* row = bitmap.pitch >= 0
@@ -232,13 +269,14 @@ private:
             return glyph;
         }
         // No face has it: an empty cell rather than a box.
-        glyph.advance = static_cast<int>(std::lround(m_pixelsPerEm / 2));
+        glyph.advance = m_cellEm > 0 ? m_cellEm / 2 : static_cast<int>(std::lround(m_pixelsPerEm / 2));
         return glyph;
     }
 
     uint32_t m_id;
     std::vector<FaceUse> m_faces;
     double m_pixelsPerEm;
+    int m_cellEm;
 };
 
 }  // namespace
@@ -277,7 +315,13 @@ std::shared_ptr<FontInstance> ResolveFont(const LOGFONT& logFont)
     const Face& primary = faces.empty() ? kNoFace : *faces.front().face;
     double cellUnits = primary.ascender + primary.descender;
     double pixelsPerEm = height > 0 ? height * primary.unitsPerEm / cellUnits : -height;
-    auto font = std::make_shared<CachedFont>(static_cast<uint32_t>(instances->size() + 1), std::move(faces), pixelsPerEm);
+    // A cell face's em is the largest even number of pixels that the cell height's em holds, so
+    // that a half-width character takes exactly half of it and no glyph outgrows the cell.
+    int cellEm = 0;
+    if (HasCellWidths(family) && !faces.empty())
+        cellEm = std::max(2, 2 * static_cast<int>(std::floor(pixelsPerEm / 2 + 1e-6)));
+    auto font = std::make_shared<CachedFont>(static_cast<uint32_t>(instances->size() + 1), std::move(faces), pixelsPerEm,
+                                             cellEm);
     font->height = height > 0 ? height : static_cast<int>(std::lround(cellUnits * pixelsPerEm / primary.unitsPerEm));
     font->ascent = static_cast<int>(std::lround(primary.ascender * pixelsPerEm / primary.unitsPerEm));
     font->ascent = std::min(font->ascent, font->height);

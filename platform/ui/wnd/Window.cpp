@@ -48,6 +48,9 @@ RECT IntersectRects(const RECT& a, const RECT& b)
 
 void SubtractRect(std::vector<RECT>& region, const RECT& cut)
 {
+    // Most cuts (the siblings beside a window) miss the region: nothing to build then.
+    if (std::none_of(region.begin(), region.end(), [&](const RECT& r) { return RectsIntersect(r, cut); }))
+        return;
     std::vector<RECT> out;
     out.reserve(region.size() + 4);
     for (const RECT& r : region) {
@@ -154,10 +157,12 @@ std::vector<RECT> VisibleRegion(const WindowRecord* record, bool clientOnly)
         const WindowRecord* parent = node->parent;
         if (parent->parent)
             IntersectRegion(region, ClientRectOnScreen(parent));
+        // The later siblings lie above: their rectangles, from the parent's client origin.
+        const POINT origin = ClientOriginOnScreen(parent);
         auto it = std::find(parent->children.begin(), parent->children.end(), node);
         for (++it; it != parent->children.end() && !region.empty(); ++it) {
             if ((*it)->style & WS_VISIBLE)
-                SubtractRect(region, WindowRectOnScreen(*it));
+                SubtractRect(region, Offset((*it)->rect, origin.x, origin.y));
         }
         if (region.empty())
             break;

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/ControllerScript.h"
 #include "tests/support/E2e.h"
 
 namespace {
@@ -331,8 +332,14 @@ TEST_F(BenchMisuse, AcceptAtTheDescriptorLimitBacksOffWithoutFloodingTheLog)
 {
     // Once the start is done (the CAN link is up and the texts are loaded), nothing else opens
     // files while the display waits for the controller.
+    // The start's work is done once the display flags carry the start-up dialog's 1 (texts
+    // loaded, pages made). The tight limit must wait for it: UndefinedBehaviorSanitizer's type
+    // checks of new objects need descriptors of their own.
     ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(peer.WaitForFrame(
+        [](const CanFrameRecord& f) { return testsupport::frames::FrameId(f) == 0x1C1F1709u && f.data[1] == 1; }, kTimeoutMs))
+        << pump.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     size_t open = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pump.pid()) + "/fd"))
         ++open;

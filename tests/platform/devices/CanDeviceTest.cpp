@@ -1,5 +1,7 @@
 // "CAN1:" through CreateFile/ReadFile/WriteFile against a peer that plays the rest of the bus.
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -152,7 +154,7 @@ TEST_F(CanDeviceTest, ALineThatDoesNotParseIsSkippedAndTheLinkStaysUp)
     EXPECT_EQ(got.data[0], 9);
 }
 
-TEST_F(CanDeviceTest, APeerThatClosesLeavesReadsEmptyAndWritesFailing)
+TEST_F(CanDeviceTest, APeerThatClosesLeavesReadsEmptyAndWritesFailingUntilTheLinkIsBack)
 {
     Open();
     ASSERT_TRUE(peer.SendLine("1C1F1703#01"));
@@ -169,6 +171,72 @@ TEST_F(CanDeviceTest, APeerThatClosesLeavesReadsEmptyAndWritesFailing)
     EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
     EXPECT_EQ(ReadCount(can), 0u);
     EXPECT_FALSE(WriteFrame(can, Frame(0x9C1F1704, {})));
+
+    // The peer still listens: about a second later the same handle is connected again, as the
+    // CAN thread goes on calling the device.
+    const auto lost = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ReadCount(can);
+            return peer.Accept(5);
+        },
+        5000, 5));
+    const auto after = std::chrono::steady_clock::now() - lost;
+    EXPECT_GT(after, std::chrono::milliseconds(800));
+    EXPECT_LT(after, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(peer.SendLine("1C1F1703#02"));
+    ASSERT_TRUE(ReadFrame(can, got));
+    EXPECT_EQ(got.data[0], 2);
+    ASSERT_TRUE(WriteFrame(can, Frame(0x9C1F1704, {3})));
+    ASSERT_TRUE(peer.ReadFrame(got, 5000));
+    EXPECT_EQ(got.data[0], 3);
+}
+
+// A peer that was killed is tried about once a second without a word, and the loss and the
+// return are logged once each.
+TEST(CanDevice, AKilledPeerIsTriedAgainQuietlyUntilItIsBack)
+{
+    for (const bool tcp : {false, true}) {
+        TempDir dir("pump-can");
+        TestPeer peer(dir.Join("can.sock"));
+        if (tcp) {
+            ASSERT_TRUE(peer.ListenTcp());
+        }
+        ConfigureCanDevice(peer.Spec());
+        HANDLE can = OpenCan();
+        ASSERT_NE(can, INVALID_HANDLE_VALUE) << peer.Spec();
+        ASSERT_TRUE(peer.Accept(5000));
+
+        testing::internal::CaptureStderr();
+        peer.Stop();
+        // two seconds of the CAN thread's calls: one or two attempts find nobody
+        WaitUntil(
+            [&] {
+                ReadCount(can);
+                WriteFrame(can, Frame(0x9C1F1704, {}));
+                return false;
+            },
+            2100, 5);
+        ASSERT_TRUE(peer.Restart());
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                ReadCount(can);
+                return peer.Accept(5);
+            },
+            5000, 5))
+            << peer.Spec();
+        ASSERT_TRUE(peer.SendLine("1C1F1703#07"));
+        CanFrameRecord got;
+        ASSERT_TRUE(ReadFrame(can, got));
+        EXPECT_EQ(got.data[0], 7);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string name = "CAN " + peer.Spec() + ": ";
+        EXPECT_EQ(errors.find(name + "link down: "), 0u) << errors;
+        EXPECT_NE(errors.find("\n" + name + "link up again after "), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+        CloseHandle(can);
+        ConfigureCanDevice("sim");
+    }
 }
 
 TEST_F(CanDeviceTest, APeerThatReadsNothingGetsWholeLinesOnlyAndWritesFailInstead)
