@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sqlite3.h>
 #include <string>
@@ -112,8 +113,11 @@ void BM_BoomWriterAtBusRate(benchmark::State& state)
         state.counters["stored"] = stored;
         state.counters["lost"] = total - static_cast<double>(stored);
         state.counters["stored_per_s"] = stored / elapsed;
-        if (stored != static_cast<DWORD>(total))
+        if (stored != static_cast<DWORD>(total)) {
+            std::fprintf(stderr, "boom writer: %u of %d records stored in %.1f s\n", static_cast<unsigned>(stored), total,
+                         elapsed);
             state.SkipWithError("records were lost");
+        }
     }
 }
 BENCHMARK(BM_BoomWriterAtBusRate)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -140,7 +144,7 @@ void BM_BoomWriterRounds(benchmark::State& state)
     state.SetItemsProcessed(records);
     log.Close();
 }
-BENCHMARK(BM_BoomWriterRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoomWriterRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SQLite's own rate for the same inserts: a prepared insert, bound values, 64 a transaction.
 void BM_SqliteSameInserts(benchmark::State& state)
@@ -179,6 +183,6 @@ void BM_SqliteSameInserts(benchmark::State& state)
     sqlite3_finalize(statement);
     sqlite3_close(db);
 }
-BENCHMARK(BM_SqliteSameInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteSameInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
