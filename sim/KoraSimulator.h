@@ -10,6 +10,7 @@
 #include "sim/BoomRecordSender.h"
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
+#include "sim/ServiceTests.h"
 #include "sim/SimClock.h"
 
 namespace kora {
@@ -75,6 +76,7 @@ public:
     const DisplayLinkView& Link() const { return m_link; }
     const MachineModel& Machine() const { return m_machine; }
     const BoomRecordSender& BoomRecords() const { return m_boomRecords; }
+    const PressureHoldModel& Holds() const { return m_holds; }
 
     // Whether the display is sending the values of group g (its page may send them).
     bool DisplaySendsGroup(uint8_t group) const;
@@ -82,7 +84,7 @@ public:
     bool InStartUp() const { return !m_link.heard || m_link.shownGroup == 1; }
 
 private:
-    enum class SendWhen { Always, StartUp };
+    enum class SendWhen { Always, StartUp, Diagnosis };
     struct ScheduledFrame {
         uint32_t id;
         uint16_t periodMs;
@@ -107,6 +109,7 @@ private:
     void OnInfo(const uint8_t* data);
     void OnInitParamMissing(const uint8_t* data);
     void OnClockSet(const uint8_t* data);
+    void OnHoldCommand(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
     void OnBoomLogAck(const uint8_t* data);
     void SendBoomRecords();
@@ -120,6 +123,8 @@ private:
     ControllerImage m_fromDisplay;  // the display's frames, by the same layouts
     MachineModel m_machine;
     BoomRecordSender m_boomRecords;
+    PressureHoldModel m_holds;
+    uint8_t m_holdCommand[8] = {};
     DisplayLinkView m_link;
     int64_t m_clockSeconds = 0;
     uint32_t m_clockMs = 0;

@@ -27,6 +27,8 @@ public:
     void Advance(double seconds, uint8_t operatorCommands);
     // Writes the machine's values into the controller's image (groups 0 and 2, run flags, faults).
     void WriteTo(ControllerImage& image) const;
+    // The diagnosis condition items of group 11 (items 0 to 39) under the operator's commands.
+    void WriteConditions(ControllerImage& image, uint8_t operatorCommands) const;
 
     Phase CurrentPhase() const { return m_phase; }
     bool IsFaultActive(int code) const;
@@ -65,6 +67,9 @@ private:
     bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
     void StepBoomLoad(double seconds, bool held);
+    // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
+    void WriteInputsOutputs(ControllerImage& image) const;
+    void WriteValveValues(ControllerImage& image) const;
 
     SimRandom m_random;
     Phase m_phase = Phase::Idle;
