@@ -5,6 +5,7 @@
 // metering, the pump-test link), and its slow timer raises the forced-function and
 // inclinometer pop-ups.
 #include "machine/MachineState.h"
+#include "netlink/KavoSocket.h"
 #include "operation/FaultTexts.h"
 #include "operation/TimeQuery.h"
 #include "platform/CString.h"
@@ -164,6 +165,7 @@ public:
     BYTE MeteringJustStarted;  // F4 has just started the meter
     // The controller's date (items 1 to 4 of group 0) as the clock routine last saw it.
     BYTE m_clockDateSeen[4];
+    CConnectServer m_Link;  // the program's one link to the test server
 
     // ---- the page
     BOOL OnInitDialog() override;
