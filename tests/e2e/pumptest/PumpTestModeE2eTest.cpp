@@ -1,0 +1,96 @@
+// The commissioning mode seen from outside: PumpTest.ini enables it, the display status frame
+// carries it, the test log is created and seeded, and F1+F2 held for four seconds ends it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ControllerScript.h"
+
+namespace fs = std::filesystem;
+using testsupport::WaitUntil;
+
+namespace {
+
+class PumpTestModeE2e : public testsupport::ControllerE2e {
+protected:
+    PumpTestModeE2e() : ControllerE2e("pump-testmode") {}
+
+    void PrepareDevice(const std::string& enable)
+    {
+        const fs::path folder = fs::path(pump.RootDir()) / "VornZN";
+        fs::create_directories(pump.RootDir());
+        fs::copy(fs::path(PUMP_SOURCE_DIR) / "resources" / "VornZN", folder, fs::copy_options::recursive);
+        std::ofstream(folder / "PumpTest.ini") << "[PumpTest]\r\nEnable = " << enable << "\r\n";
+    }
+    int ItemRows()
+    {
+        sqlite3* db = nullptr;
+        int rows = -1;
+        const std::string path = pump.RootDir() + "/VornKW/PumpTestLog_V2.db";
+        if (fs::exists(path) && sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tblPumpTestLog;", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                rows = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+    bool StatusByte3Is(int value)
+    {
+        return WaitUntil(
+            [&] {
+                for (const CanFrameRecord& f : peer.ReadFramesFor(20))
+                    if (testsupport::frames::FrameId(f) == testsupport::frames::CAN_DISPLAY_STATUS)
+                        return f.data[3] == value;
+                return false;
+            },
+            kTimeoutMs, 1);
+    }
+};
+
+TEST_F(PumpTestModeE2e, EnabledModeSeedsTheLogAndTheChordEndsIt)
+{
+    PrepareDevice("1");
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(StatusByte3Is(1));
+    EXPECT_EQ(ItemRows(), 122);
+    EXPECT_NE(ScreenWindow(2701).find("调试\\n工况"), std::string::npos) << ScreenWindow(2701);
+
+    // Released after a moment: nothing ends.
+    ASSERT_EQ(pump.Bench("key 0xF3"), "ok");
+    peer.ReadFramesFor(300);
+    ASSERT_EQ(pump.Bench("key none"), "ok");
+    peer.ReadFramesFor(4200);
+    EXPECT_FALSE(fs::exists(pump.RootDir() + "/VornKW/PumpTestFinished.sign"));
+
+    ASSERT_EQ(pump.Bench("key 0xF3"), "ok");
+    const std::string marker = pump.RootDir() + "/VornKW/PumpTestFinished.sign";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            peer.ReadFramesFor(20);
+            return fs::exists(marker);
+        },
+        8000, 1));
+    ASSERT_EQ(pump.Bench("key none"), "ok");
+    EXPECT_TRUE(StatusByte3Is(0));
+    const std::string ini = testsupport::ReadTextFile(pump.RootDir() + "/VornZN/PumpTest.ini");
+    EXPECT_NE(ini.find("Enable = 0"), std::string::npos) << ini;
+    EXPECT_EQ(ScreenWindow(2701).find("调试"), std::string::npos) << ScreenWindow(2701);
+}
+
+TEST_F(PumpTestModeE2e, OutsideTheModeNoLogIsCreated)
+{
+    PrepareDevice("0");
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(StatusByte3Is(0));
+    EXPECT_FALSE(fs::exists(pump.RootDir() + "/VornKW/PumpTestLog_V2.db"));
+}
+
+}  // namespace
