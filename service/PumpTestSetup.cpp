@@ -5,6 +5,8 @@
 #include "machine/PumpTestValues.h"
 #include "operation/RunPageDlg.h"
 #include "platform/Files.h"
+#include "machine/Seams.h"
+#include "service/PumpTestLink.h"
 #include "service/PumpTestLog.h"
 #include "ui/IniFile.h"
 
@@ -19,7 +21,16 @@ void StartPumpTestLog()
 
 void InstallPumpTestHooks()
 {
-    RunPageExtensions().FinishPumpTest = FinishPumpTest;
+    RunPageHooks& hooks = RunPageExtensions();
+    hooks.FinishPumpTest = FinishPumpTest;
+    hooks.StartPumpTestLink = StartTestLink;
+    hooks.Heartbeat = [](CRunPageDlg& page) { SendHeartbeat(page); };
+    hooks.Login = SendLogin;
+    hooks.BulkUploadStart = StartBulkUpload;
+    hooks.LinkState = OnLinkState;
+    hooks.LinkData = OnLinkData;
+    hooks.LinkTimers = OnLinkTimerRequest;
+    SetWaterRecordStore(StoreWaterTestRecord);
 }
 
 void FinishPumpTest(CRunPageDlg& page)
