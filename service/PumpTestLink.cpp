@@ -116,6 +116,7 @@ struct LinkShared {
     std::mutex m_ackMutex;
     std::condition_variable m_ackSignal;
     bool m_waterAck = false;
+    bool m_waterStored = false;
     bool m_stop = false;
     std::thread m_dispatcher;
     std::thread m_waterUploader;
@@ -212,6 +213,15 @@ DWORD CalendarSecondsOf(const CalendarTime& t)
 class RealWaterClock : public CWaterUploadClock {
 public:
     bool Sleep(DWORD milliseconds) override { return Shared().Pause(milliseconds); }
+    bool SleepUntilRecord(DWORD milliseconds) override
+    {
+        LinkShared& s = Shared();
+        std::unique_lock<std::mutex> lock(s.m_ackMutex);
+        s.m_ackSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [&] { return s.m_stop || s.m_waterStored; });
+        s.m_waterStored = false;
+        return !s.m_stop;
+    }
     bool WaitForAck(DWORD milliseconds) override
     {
         LinkShared& s = Shared();
@@ -227,6 +237,16 @@ public:
         Shared().m_waterAck = false;
     }
 };
+
+void SignalWaterStored()
+{
+    LinkShared& s = Shared();
+    {
+        std::lock_guard<std::mutex> lock(s.m_ackMutex);
+        s.m_waterStored = true;
+    }
+    s.m_ackSignal.notify_all();
+}
 
 void SignalWaterAck()
 {
@@ -688,15 +708,15 @@ void StoreWaterTestRecord(WaterLogRecord record)
     record.dwBeginDateTime = GetServerTime();
     record.ucResult = TEST_NOT_JUDGED;
     LastWaterRecord = record;
-    InsertWaterLogAsync(record);
+    InsertWaterLogAsync(record, SignalWaterStored);
 }
 
-void SendWaterTestRecord(const WaterLogRecord& record)
+bool SendWaterTestRecord(const WaterLogRecord& record)
 {
     if (!PumpTestActive || !LinkUp() || record.dwBeginDateTime == 0)
-        return;
+        return false;
     const std::string text = FormatWaterRecord(record);
-    SendToServer(text.data(), static_cast<int>(text.size()));
+    return SendToServer(text.data(), static_cast<int>(text.size())) > 0;
 }
 
 int SendToServer(const char* bytes, int count)
@@ -706,15 +726,15 @@ int SendToServer(const char* bytes, int count)
     return s.m_link.Send(bytes, count);
 }
 
-bool WaterUploadRound(CWaterUploadClock& clock, long long& last, void (*send)(const WaterLogRecord&))
+bool WaterUploadRound(CWaterUploadClock& clock, long long& last, bool (*send)(const WaterLogRecord&))
 {
     DWORD index = 0;
     const WaterLogRecord record = GetPendingWaterLog(&index);
     if (record.dwBeginDateTime == 0 || static_cast<long long>(index) == last)
-        return clock.Sleep(WATER_IDLE_MS);
+        return clock.SleepUntilRecord(WATER_IDLE_MS);
     clock.ClearAck();
-    send(record);
-    if (clock.WaitForAck(WATER_ACK_WAIT_MS)) {
+    // A record that did not go gets no acknowledgement: no six minutes' wait for one.
+    if (send(record) && clock.WaitForAck(WATER_ACK_WAIT_MS)) {
         DWORD pending = 0;
         {
             std::lock_guard<std::recursive_mutex> lock(WaterLogMutex);
@@ -726,7 +746,7 @@ bool WaterUploadRound(CWaterUploadClock& clock, long long& last, void (*send)(co
         }
     }
     // No acknowledgement of this record: a pause, then the same record again.
-    if (!clock.Sleep(WATER_IDLE_MS))
+    if (!clock.SleepUntilRecord(WATER_IDLE_MS))
         return false;
     last = -1;
     return true;

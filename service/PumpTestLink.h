@@ -93,7 +93,8 @@ void StartItemUploadThread(BYTE kind, BYTE dataId);
 void SendPendingItems(BYTE kind);
 // The CAN thread's way in: filters repeats and hands the record to the test log's writer.
 void StoreWaterTestRecord(WaterLogRecord record);
-void SendWaterTestRecord(const WaterLogRecord& record);
+// False when the record did not go (test finished, link down, no begin time).
+bool SendWaterTestRecord(const WaterLogRecord& record);
 // Sends under the send lock; returns the link's result.
 int SendToServer(const char* bytes, int count);
 
@@ -103,6 +104,8 @@ public:
     virtual ~CWaterUploadClock() = default;
     // False when the upload is to end.
     virtual bool Sleep(DWORD milliseconds) = 0;
+    // As Sleep, but a newly stored record ends it early.
+    virtual bool SleepUntilRecord(DWORD milliseconds) = 0;
     // True when an acknowledgement came within the time.
     virtual bool WaitForAck(DWORD milliseconds) = 0;
     virtual void ClearAck() = 0;
@@ -111,8 +114,8 @@ constexpr DWORD WATER_IDLE_MS = 120000;
 constexpr DWORD WATER_ACK_WAIT_MS = 360000;
 constexpr DWORD WATER_NEXT_MS = 500;
 // One round of the water upload: returns false when the clock ended it. `last` is the index
-// of the record last acknowledged, -1 for none.
-bool WaterUploadRound(CWaterUploadClock& clock, long long& last, void (*send)(const WaterLogRecord&));
+// of the record last acknowledged, -1 for none; `send` returns false when nothing could go.
+bool WaterUploadRound(CWaterUploadClock& clock, long long& last, bool (*send)(const WaterLogRecord&));
 
 // Pages that the link's reports reach: the boom and pump stations (80, 81) and page 94.
 void RegisterLinkPage(int page, CWnd* window);

@@ -515,9 +515,12 @@ int InsertWaterLog(const WaterLogRecord& record)
     return 1;
 }
 
-void InsertWaterLogAsync(const WaterLogRecord& record)
+void InsertWaterLogAsync(const WaterLogRecord& record, void (*stored)())
 {
-    Writer().Post([record] { InsertWaterLog(record); });
+    Writer().Post([record, stored] {
+        if (InsertWaterLog(record) && stored)
+            stored();
+    });
 }
 
 WaterLogRecord GetPendingWaterLog(DWORD* index)

@@ -73,8 +73,9 @@ void PersistItemAsync(BYTE kind, BYTE dataId);
 
 // Stores the record in the database, then appends it; 1 when stored. Runs on the writer.
 int InsertWaterLog(const WaterLogRecord& record);
-// Queues InsertWaterLog on the writer (the CAN thread's way in).
-void InsertWaterLogAsync(const WaterLogRecord& record);
+// Queues InsertWaterLog on the writer (the CAN thread's way in); `stored` runs after a
+// record was stored.
+void InsertWaterLogAsync(const WaterLogRecord& record, void (*stored)() = nullptr);
 WaterLogRecord GetPendingWaterLog(DWORD* index);
 WaterLogRecord GetLastWaterLog();
 int CopyWaterLog(std::vector<WaterLogRecord>& out);

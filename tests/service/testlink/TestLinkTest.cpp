@@ -213,6 +213,7 @@ public:
         sleeps.push_back(ms);
         return ++rounds < 8;
     }
+    bool SleepUntilRecord(DWORD ms) override { return Sleep(ms); }
     bool WaitForAck(DWORD ms) override
     {
         EXPECT_EQ(ms, WATER_ACK_WAIT_MS);
@@ -234,7 +235,12 @@ public:
 };
 
 std::vector<DWORD> g_sent;
-void RecordSend(const WaterLogRecord& r) { g_sent.push_back(r.dwBeginDateTime); }
+bool RecordSend(const WaterLogRecord& r)
+{
+    g_sent.push_back(r.dwBeginDateTime);
+    return true;
+}
+bool LinkDownSend(const WaterLogRecord&) { return false; }
 
 TEST_F(LinkFixture, WaterUploadWithRightWrongAndNoAcknowledgements)
 {
@@ -271,6 +277,18 @@ TEST_F(LinkFixture, WaterUploadWithRightWrongAndNoAcknowledgements)
         EXPECT_EQ(clock.sleeps, c.firstSleeps);
         EXPECT_EQ(PendingWaterIndex, c.pendingAfter);
     }
+}
+
+TEST_F(LinkFixture, WaterRecordThatCouldNotGoWaitsNoAcknowledgement)
+{
+    ASSERT_EQ(InsertWaterLog(Water(1000)), 1);
+    FakeClock clock;
+    clock.acks = {1};
+    long long last = -1;
+    ASSERT_TRUE(WaterUploadRound(clock, last, LinkDownSend));
+    EXPECT_EQ(clock.waits, 0u);
+    EXPECT_EQ(clock.sleeps, std::vector<DWORD>{WATER_IDLE_MS});
+    EXPECT_EQ(PendingWaterIndex, 0u);
 }
 
 TEST_F(LinkFixture, WaterStoreDropsRepeatsWithinTwentyMinutes)
