@@ -86,6 +86,8 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(REAL_TIME_INFO_PAGE, theApp.m_RealTimeInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
+        pages.Add(PageRow(80, theApp.m_BoomStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(81, theApp.m_PumpStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         return pages;
     }();
     return table;

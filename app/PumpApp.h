@@ -31,6 +31,7 @@
 #include "settings/PasswordDlg.h"
 #include "settings/PumpingParamDlg.h"
 #include "settings/SysFuncMenuDlg.h"
+#include "service/TestStationDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
@@ -81,6 +82,10 @@ public:
     CRealTimeInfoDlg m_RealTimeInfoDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // the commissioning test stations
+    CBoomStationDlg m_BoomStationDlg;
+    CPumpStationDlg m_PumpStationDlg;
 };
 
 extern CPumpApp theApp;
