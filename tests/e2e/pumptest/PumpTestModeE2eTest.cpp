@@ -84,6 +84,74 @@ TEST_F(PumpTestModeE2e, EnabledModeSeedsTheLogAndTheChordEndsIt)
     EXPECT_EQ(ScreenWindow(2701).find("调试"), std::string::npos) << ScreenWindow(2701);
 }
 
+bool StatusKindIs(testsupport::TestPeer& peer, int kind, int item)
+{
+    return WaitUntil(
+        [&] {
+            for (const CanFrameRecord& f : peer.ReadFramesFor(20))
+                if (testsupport::frames::FrameId(f) == testsupport::frames::CAN_DISPLAY_STATUS && f.data[4] == kind &&
+                    f.data[5] == item)
+                    return true;
+            return false;
+        },
+        20000, 1);
+}
+
+TEST_F(PumpTestModeE2e, BoomStationStartsAndEndsAWorkCondition)
+{
+    PrepareDevice("1");
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    auto press = [&](const char* key) {
+        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
+        peer.ReadFramesFor(120);
+        ASSERT_EQ(pump.Bench("key none"), "ok");
+        peer.ReadFramesFor(120);
+    };
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    EXPECT_NE(ScreenWindow(2800).find("吊重系统调试工况"), std::string::npos) << ScreenWindow(2800);
+    EXPECT_NE(ScreenWindow(2811).find("服务器连接断开"), std::string::npos) << ScreenWindow(2811);
+    // Row 1 has no kind: F5 and F6 stay empty and do nothing.
+    press("F4");
+    EXPECT_EQ(ScreenWindow(2704).find("工况"), std::string::npos) << ScreenWindow(2704);
+    press("F5");
+    EXPECT_TRUE(StatusKindIs(peer, 0, 0));
+    // Row 3: the boom's fast motion times.
+    press("F4");
+    press("F4");
+    EXPECT_NE(ScreenWindow(2704).find("开始\\n工况"), std::string::npos) << ScreenWindow(2704);
+    press("F5");
+    EXPECT_TRUE(StatusKindIs(peer, 11, 255));
+    // Page 90 comes with the detail pages; meanwhile the run page stands in. Back and end.
+    ASSERT_TRUE(WaitForRequestedPage(90));
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    EXPECT_NE(ScreenWindow(2704).find("结束\\n工况"), std::string::npos) << ScreenWindow(2704);
+    press("F5");
+    EXPECT_TRUE(StatusKindIs(peer, 0, 0));
+    // The fourteen fast times went into the test log.
+    sqlite3* db = nullptr;
+    int stored = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            peer.ReadFramesFor(20);
+            if (sqlite3_open((pump.RootDir() + "/VornKW/PumpTestLog_V2.db").c_str(), &db) != SQLITE_OK)
+                return false;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tblPumpTestLog WHERE ucPumpTestID=11 AND tszValue='0';",
+                                   -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                stored = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            return stored == 14;
+        },
+        kTimeoutMs, 20));
+    press("F3");
+    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 81"; }, kTimeoutMs, 1));
+}
+
 TEST_F(PumpTestModeE2e, OutsideTheModeNoLogIsCreated)
 {
     PrepareDevice("0");
