@@ -88,6 +88,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
         pages.Add(PageRow(80, theApp.m_BoomStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(81, theApp.m_PumpStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(NET_SETTINGS_PAGE, theApp.m_NetSettingsDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         return pages;
     }();
     return table;

@@ -31,6 +31,7 @@
 #include "settings/PasswordDlg.h"
 #include "settings/PumpingParamDlg.h"
 #include "settings/SysFuncMenuDlg.h"
+#include "service/NetSettingsDlg.h"
 #include "service/TestStationDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
@@ -86,6 +87,7 @@ public:
     // the commissioning test stations
     CBoomStationDlg m_BoomStationDlg;
     CPumpStationDlg m_PumpStationDlg;
+    CNetSettingsDlg m_NetSettingsDlg;
 };
 
 extern CPumpApp theApp;

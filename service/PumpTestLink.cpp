@@ -125,6 +125,7 @@ struct LinkShared {
     CConnectServer m_link;
     CLineSplitter m_splitter;  // the window thread's
     std::atomic<HWND> m_runPage{nullptr};
+    CRunPageDlg* m_runPageDlg = nullptr;  // the window thread's
     std::mutex m_pagesMutex;
     HWND m_pages[3] = {};  // 80, 81, 94
 
@@ -576,6 +577,7 @@ void StartTestLink(CRunPageDlg& page)
 {
     LinkShared& s = Shared();
     s.m_runPage = page.GetSafeHwnd();
+    s.m_runPageDlg = &page;
     CIniFile config;
     wchar_t address[16] = {};
     int port = 0;
@@ -591,8 +593,7 @@ void StartTestLink(CRunPageDlg& page)
         port = 0;
     }
     // 0.0.0.0 names no server.
-    const bool noServer = std::wcscmp(address, L"0.0.0.0") == 0;
-    page.m_Link.ConnectServer(&page, noServer ? L"" : address, static_cast<WORD>(port));
+    ConnectTestServer(address, static_cast<WORD>(port));
     if (!s.m_dispatcher.joinable())
         s.m_dispatcher = std::thread(LineDispatchThreadProc);
     if (!s.m_waterUploader.joinable())
@@ -750,6 +751,18 @@ bool WaterUploadRound(CWaterUploadClock& clock, long long& last, bool (*send)(co
         return false;
     last = -1;
     return true;
+}
+
+void ConnectTestServer(const wchar_t* address, WORD port)
+{
+    CRunPageDlg* page = Shared().m_runPageDlg;
+    if (!page) {
+        std::fprintf(stderr, "PumpTest: no test link runs (not in pump-test mode); nothing to connect\n");
+        return;
+    }
+    // 0.0.0.0 names no server; a connect to it would reach this machine itself.
+    const bool noServer = !address || !*address || std::wcscmp(address, L"0.0.0.0") == 0;
+    page->m_Link.ConnectServer(page, noServer ? L"" : address, port);
 }
 
 void RegisterLinkPage(int page, CWnd* window)

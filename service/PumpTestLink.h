@@ -117,6 +117,9 @@ constexpr DWORD WATER_NEXT_MS = 500;
 // of the record last acknowledged, -1 for none; `send` returns false when nothing could go.
 bool WaterUploadRound(CWaterUploadClock& clock, long long& last, bool (*send)(const WaterLogRecord&));
 
+// Points the run page's link at a server (0.0.0.0: none), with the run page's window.
+void ConnectTestServer(const wchar_t* address, WORD port);
+
 // Pages that the link's reports reach: the boom and pump stations (80, 81) and page 94.
 void RegisterLinkPage(int page, CWnd* window);
 
