@@ -152,6 +152,37 @@ TEST_F(PumpTestModeE2e, BoomStationStartsAndEndsAWorkCondition)
     EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 81"; }, kTimeoutMs, 1));
 }
 
+TEST_F(PumpTestModeE2e, NetworkPageWritesAMissingNetConfig)
+{
+    PrepareDevice("1");
+    fs::remove(fs::path(pump.RootDir()) / "VornZN" / "NetConfig.ini");
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    auto press = [&](const char* key) {
+        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
+        peer.ReadFramesFor(120);
+        ASSERT_EQ(pump.Bench("key none"), "ok");
+        peer.ReadFramesFor(120);
+    };
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 94"; }, kTimeoutMs, 1));
+    EXPECT_NE(ScreenWindow(9420).find("0.0.0.0"), std::string::npos) << ScreenWindow(9420);
+    EXPECT_NE(ScreenWindow(9422).find("8888"), std::string::npos) << ScreenWindow(9422);
+    // The first octet raised by one, then stored.
+    press("F5");
+    press("F4");
+    press("F6");
+    const std::string path = pump.RootDir() + "/VornZN/NetConfig.ini";
+    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return fs::exists(path); }, kTimeoutMs, 5));
+    const std::string ini = testsupport::ReadTextFile(path);
+    EXPECT_NE(ini.find("IP = 100.0.0.0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Port = 8888"), std::string::npos) << ini;
+    press("F2");
+    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+}
+
 TEST_F(PumpTestModeE2e, OutsideTheModeNoLogIsCreated)
 {
     PrepareDevice("0");
