@@ -88,6 +88,15 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
         pages.Add(PageRow(80, theApp.m_BoomStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(81, theApp.m_PumpStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(84, theApp.m_HydraulicAdjust1Dlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(86, theApp.m_WaterLogDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(87, theApp.m_MainPumpParamDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(88, theApp.m_HydrReversingParamDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(89, theApp.m_ElecReversingParamDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(90, theApp.m_BoomFastTimeDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(91, theApp.m_BoomSlowTimeDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(92, theApp.m_BoomFastPwmDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(93, theApp.m_BoomSlowPwmDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(NET_SETTINGS_PAGE, theApp.m_NetSettingsDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         return pages;
     }();

@@ -32,6 +32,7 @@
 #include "settings/PumpingParamDlg.h"
 #include "settings/SysFuncMenuDlg.h"
 #include "service/NetSettingsDlg.h"
+#include "service/TestDetailDlg.h"
 #include "service/TestStationDlg.h"
 #include "platform/CppSQLite3.h"
 #include "platform/WinApp.h"
@@ -88,6 +89,15 @@ public:
     CBoomStationDlg m_BoomStationDlg;
     CPumpStationDlg m_PumpStationDlg;
     CNetSettingsDlg m_NetSettingsDlg;
+    CHydraulicAdjust1Dlg m_HydraulicAdjust1Dlg;
+    CWaterLogDlg m_WaterLogDlg;
+    CMainPumpParamDlg m_MainPumpParamDlg;
+    CHydrReversingParamDlg m_HydrReversingParamDlg;
+    CElecReversingParamDlg m_ElecReversingParamDlg;
+    CBoomFastTimeDlg m_BoomFastTimeDlg;
+    CBoomSlowTimeDlg m_BoomSlowTimeDlg;
+    CBoomFastPwmDlg m_BoomFastPwmDlg;
+    CBoomSlowPwmDlg m_BoomSlowPwmDlg;
 };
 
 extern CPumpApp theApp;
