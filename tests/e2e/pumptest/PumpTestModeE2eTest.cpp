@@ -183,6 +183,58 @@ TEST_F(PumpTestModeE2e, NetworkPageWritesAMissingNetConfig)
     EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
 }
 
+TEST_F(PumpTestModeE2e, Page90MeasuresOneMotionTime)
+{
+    PrepareDevice("1");
+    PlayStartUpToTheRunPage();
+    ASSERT_FALSE(HasFatalFailure());
+    auto press = [&](const char* key) {
+        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
+        peer.ReadFramesFor(120);
+        ASSERT_EQ(pump.Bench("key none"), "ok");
+        peer.ReadFramesFor(120);
+    };
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    press("F4");
+    press("F4");
+    press("F4");
+    press("F5");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 90"; }, kTimeoutMs, 1));
+    EXPECT_NE(ScreenWindow(2800).find("臂架快档动作时间"), std::string::npos);
+    peer.ReadFramesFor(300);
+    press("F3");  // item 1, "转台" extending
+    press("F5");
+    EXPECT_TRUE(StatusKindIs(peer, 11, 1));
+    ASSERT_TRUE(peer.SendLine("1C1F1851#1700"));  // 23 s
+    peer.ReadFramesFor(1600);
+    EXPECT_NE(ScreenWindow(2704).find("停止\\n测量"), std::string::npos) << ScreenWindow(2704);
+    press("F5");
+    EXPECT_TRUE(StatusKindIs(peer, 11, 255));
+    press("F2");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    press("F5");  // the end stores the times
+    EXPECT_TRUE(StatusKindIs(peer, 0, 0));
+    std::string value;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            peer.ReadFramesFor(20);
+            sqlite3* db = nullptr;
+            if (sqlite3_open((pump.RootDir() + "/VornKW/PumpTestLog_V2.db").c_str(), &db) == SQLITE_OK) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db, "SELECT tszValue FROM tblPumpTestLog WHERE tszCode='KDZX';", -1, &st,
+                                       nullptr) == SQLITE_OK &&
+                    sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                sqlite3_finalize(st);
+            }
+            sqlite3_close(db);
+            return value == "23";
+        },
+        kTimeoutMs, 20))
+        << value;
+}
+
 TEST_F(PumpTestModeE2e, OutsideTheModeNoLogIsCreated)
 {
     PrepareDevice("0");
