@@ -8,6 +8,12 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/BoomLogDateDlg.h"
+#include "operation/BoomLogDetailDlg.h"
+#include "operation/BoomLogExportDlg.h"
+#include "operation/BoomLogHourDlg.h"
+#include "operation/BoomLogListDlg.h"
+#include "operation/BoomMotionLog.h"
 #include "operation/DeviceInfoDlg.h"
 #include "operation/FaultCodeListDlg.h"
 #include "operation/FaultCodeQueryDlg.h"
@@ -25,6 +31,24 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "service/BoomHoldPressureDlg.h"
+#include "service/DiagnosisChartDlg.h"
+#include "service/FaultSymptomMenuDlg.h"
+#include "service/InputTest1Dlg.h"
+#include "service/InputTest2Dlg.h"
+#include "service/IntlInputTest1Dlg.h"
+#include "service/IntlInputTest2Dlg.h"
+#include "service/IntlInputTest3Dlg.h"
+#include "service/IntlInputTest4Dlg.h"
+#include "service/IntlOutputTest1Dlg.h"
+#include "service/IntlOutputTest2Dlg.h"
+#include "service/IntlOutputTest3Dlg.h"
+#include "service/OutputTest1Dlg.h"
+#include "service/OutputTest2Dlg.h"
+#include "service/SystemHoldPressureDlg.h"
+#include "service/ValveCurrent2Dlg.h"
+#include "service/ValveCurrentDlg.h"
+#include "service/WiringDiagramDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPage44Dlg.h"
@@ -35,6 +59,12 @@
 #include "service/TestDetailDlg.h"
 #include "service/TestStationDlg.h"
 #include "platform/CppSQLite3.h"
+#include "settings/InitParamPage1Dlg.h"
+#include "settings/InitParamPage2Dlg.h"
+#include "settings/InitParamPage3Dlg.h"
+#include "settings/InitParamPage4Dlg.h"
+#include "settings/LanguageDlg.h"
+#include "settings/StartAffirmDlg.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
 
@@ -46,8 +76,18 @@ public:
     // dialog as the main window; FALSE when it returns (never in normal operation).
     BOOL InitInstance() override;
 
-    // 2. the run page
+    // 1. the first three wizard pages and the run page
+    CInitParamPage1Dlg m_InitParamPage1Dlg;
+    CInitParamPage2Dlg m_InitParamPage2Dlg;
+    CInitParamPage3Dlg m_InitParamPage3Dlg;
     CRunPageDlg m_RunPageDlg;
+
+    // 2. the input/output test pages of the Chinese set and the valve current page
+    CInputTest1Dlg m_InputTest1Dlg;
+    CInputTest2Dlg m_InputTest2Dlg;
+    COutputTest1Dlg m_OutputTest1Dlg;
+    COutputTest2Dlg m_OutputTest2Dlg;
+    CValveCurrentDlg m_ValveCurrentDlg{m_ValveCurrent2Dlg};
 
     // 3. the parameter pages
     CGeneralParam1Dlg m_GeneralParam1Dlg;
@@ -56,19 +96,31 @@ public:
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
+    CStartAffirmDlg m_StartAffirmDlg;
     CDeviceInfoDlg m_DeviceInfoDlg;
     CPasswordDlg m_PasswordDlg{m_RunPageDlg};
     CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
     CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
+    // 5. the input/output test pages of the international set
+    CIntlInputTest1Dlg m_IntlInputTest1Dlg;
+    CIntlInputTest2Dlg m_IntlInputTest2Dlg;
+    CIntlInputTest3Dlg m_IntlInputTest3Dlg;
+    CIntlInputTest4Dlg m_IntlInputTest4Dlg;
+    CIntlOutputTest1Dlg m_IntlOutputTest1Dlg;
+    CIntlOutputTest2Dlg m_IntlOutputTest2Dlg;
+    CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
+
     // 6. the boom damping, page 44, language and second valve current pages
     CParamPage44Dlg m_ParamPage44Dlg;
+    CLanguageDlg m_LanguageDlg;
+    CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
-    // 8. the fault and overload pages
+    // 8. the fault and overload pages, the wizard's last page
     CFaultOccurrenceDlg m_FaultOccurrenceDlg{m_FaultCodeQueryDlg};
     CFaultCodeListDlg m_FaultCodeListDlg;
     CFaultQueryMenuDlg m_FaultQueryMenuDlg{m_FaultHistoryDlg};
@@ -76,19 +128,32 @@ public:
     COverloadHistoryDlg m_OverloadHistoryDlg;
     COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
     COverloadRealtimeDlg m_OverloadRealtimeDlg;
+    CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
 
-    // 9. the record pages and the real-time data page
+    // 9. the record, diagnosis, real-time data and pressure-hold pages
     CHighPressInfoDlg m_HighPressInfoDlg;
     COperationInfoDlg m_OperationInfoDlg;
     CForceRotateInfoDlg m_ForceRotateInfoDlg;
+    CFaultSymptomMenuDlg m_FaultSymptomMenuDlg{m_DiagnosisChartDlg};
+    CDiagnosisChartDlg m_DiagnosisChartDlg;
     CRealTimeInfoDlg m_RealTimeInfoDlg;
+    CSystemHoldPressureDlg m_SystemHoldPressureDlg;
+    CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 
     // the commissioning test stations
     CBoomStationDlg m_BoomStationDlg;
     CPumpStationDlg m_PumpStationDlg;
-    CNetSettingsDlg m_NetSettingsDlg;
+
+    // 10. the boom motion log pages
+    CBoomLogDateDlg m_BoomLogDateDlg{m_BoomLogHourDlg};
+    CBoomLogHourDlg m_BoomLogHourDlg{m_BoomLogListDlg};
+    CBoomLogListDlg m_BoomLogListDlg{m_BoomLogDetailDlg};
+    CBoomLogDetailDlg m_BoomLogDetailDlg;
+    CBoomLogExportDlg m_BoomLogExportDlg{m_BoomMotionLog};
+
+    // 11. the commissioning detail pages, network settings and the wiring diagrams
     CHydraulicAdjust1Dlg m_HydraulicAdjust1Dlg;
     CWaterLogDlg m_WaterLogDlg;
     CMainPumpParamDlg m_MainPumpParamDlg;
@@ -98,6 +163,11 @@ public:
     CBoomSlowTimeDlg m_BoomSlowTimeDlg;
     CBoomFastPwmDlg m_BoomFastPwmDlg;
     CBoomSlowPwmDlg m_BoomSlowPwmDlg;
+    CNetSettingsDlg m_NetSettingsDlg;
+    CWiringDiagramDlg m_WiringDiagramDlg;
+
+    // 12. the boom motion recorder
+    CBoomMotionLog m_BoomMotionLog;
 };
 
 extern CPumpApp theApp;

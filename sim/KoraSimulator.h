@@ -7,8 +7,10 @@
 #include <deque>
 #include <string>
 #include "platform/Devices.h"
+#include "sim/BoomRecordSender.h"
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
+#include "sim/ServiceTests.h"
 #include "sim/SimClock.h"
 
 namespace kora {
@@ -16,11 +18,13 @@ namespace kora {
 struct SimConfig {
     uint64_t seed = 1;
     bool configured = true;
+    bool refuseSave = false;  // answer every initial-parameter save with 3 (failed)
+    bool zflag = false;       // ask for the 0x3A step ('Z' in 0x17/9) before answering a save
     CivilTime startClock;  // the controller's clock at the start
 };
 
-// Reads the options of the "sim" backend: empty, or comma-separated "seed=N" and "unconfigured"
-// (a leading "sim" or "sim:" is accepted). False with the reason for anything else.
+// Reads the options of the "sim" backend: empty, or comma-separated "seed=N", "unconfigured",
+// "refuse-save" and "zflag" (a leading "sim" or "sim:" is accepted). False with the reason for anything else.
 bool ParseSimOptions(const std::string& text, SimConfig& config, std::string* error);
 // Outside text made safe for a log line: control and non-ASCII bytes as \xHH, at most 80 shown.
 std::string PrintableText(const std::string& text);
@@ -44,6 +48,7 @@ struct DisplayLinkView {
     uint8_t version[8] = {};
     uint8_t info[8] = {};
     bool initParamMissing = false;  // the display told that its initial-parameter file was missing
+    uint8_t saveFramesSeen = 0;     // bits 0-3: CAN_INITPARAM_A, B, C, CHECK since the save began
     uint64_t lastBlockMs[kGroupCount] = {};
     bool blockSeen[kGroupCount] = {};
 };
@@ -73,14 +78,19 @@ public:
     const ControllerImage& FromDisplay() const { return m_fromDisplay; }
     const DisplayLinkView& Link() const { return m_link; }
     const MachineModel& Machine() const { return m_machine; }
+    const BoomRecordSender& BoomRecords() const { return m_boomRecords; }
+    const PressureHoldModel& Holds() const { return m_holds; }
 
     // Whether the display is sending the values of group g (its page may send them).
     bool DisplaySendsGroup(uint8_t group) const;
+    // The answer to the display's pending initial-parameter save: 0 none yet, 2 stored, 3 failed.
+    uint8_t SaveAnswer() const { return m_saveAnswer; }
+    bool Configured() const { return m_config.configured; }
     // Whether the start-up frames go out: no display heard yet, or it shows group 1.
     bool InStartUp() const { return !m_link.heard || m_link.shownGroup == 1; }
 
 private:
-    enum class SendWhen { Always, StartUp };
+    enum class SendWhen { Always, StartUp, Diagnosis };
     struct ScheduledFrame {
         uint32_t id;
         uint16_t periodMs;
@@ -108,8 +118,14 @@ private:
     void OnInfo(const uint8_t* data);
     void OnInitParamMissing(const uint8_t* data);
     void OnClockSet(const uint8_t* data);
+    void OnHoldCommand(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
+    void OnBoomLogAck(const uint8_t* data);
+    void SendBoomRecords();
     bool TakeOverBlockFrame(uint32_t id, const uint8_t* data);
+    void CheckSave();
+    void EndSave();
+    void EmitZFlag();
 
     static const ScheduledFrame kSchedule[];
     static const DisplayFrameHandler kDisplayHandlers[];
@@ -118,6 +134,9 @@ private:
     ControllerImage m_image;
     ControllerImage m_fromDisplay;  // the display's frames, by the same layouts
     MachineModel m_machine;
+    BoomRecordSender m_boomRecords;
+    PressureHoldModel m_holds;
+    uint8_t m_holdCommand[8] = {};
     DisplayLinkView m_link;
     int64_t m_clockSeconds = 0;
     uint32_t m_clockMs = 0;
@@ -133,6 +152,7 @@ private:
     uint8_t m_measuredKind = 0;
     uint8_t m_measuredItem = 0;
     uint64_t m_measureDueMs = 0;
+    uint8_t m_saveAnswer = 0;
 };
 
 }  // namespace kora

@@ -27,12 +27,27 @@ public:
     void Advance(double seconds, uint8_t operatorCommands);
     // Writes the machine's values into the controller's image (groups 0 and 2, run flags, faults).
     void WriteTo(ControllerImage& image) const;
+    // The diagnosis condition items of group 11 (items 0 to 39) under the operator's commands.
+    void WriteConditions(ControllerImage& image, uint8_t operatorCommands) const;
 
     Phase CurrentPhase() const { return m_phase; }
     bool IsFaultActive(int code) const;
     // The alarm input of the display's forced-function pop-up (group 2 byte 11 bit 0).
     bool AlarmInputOn() const { return m_alarmInputOn; }
     bool InclinometerFaultActive() const { return m_inclinometerFaultLeft > 0; }
+
+    // How the boom moves now, for the boom motion record.
+    struct BoomMotion {
+        double turretAngle;    // degrees, negative to the left
+        double turretTarget;
+        double boomAngle;      // section 1, degrees
+        double boomTarget;
+        bool remote;
+    };
+    BoomMotion Motion() const
+    {
+        return {m_turretAngle, m_turretTarget, m_boomAngle, m_boomAngleTarget, m_remote};
+    }
 
     // Boom-1 cylinder pressure above which the boom counts as overloaded.
     static constexpr double kOverloadPressure = 300;
@@ -52,6 +67,9 @@ private:
     bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
     void StepBoomLoad(double seconds, bool held);
+    // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
+    void WriteInputsOutputs(ControllerImage& image) const;
+    void WriteValveValues(ControllerImage& image) const;
 
     SimRandom m_random;
     Phase m_phase = Phase::Idle;
