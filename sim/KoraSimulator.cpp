@@ -280,6 +280,10 @@ void KoraSimulator::EmitRaw(uint32_t id, const uint8_t (&data)[8])
     m_sent.push_back(frame);
 }
 
+namespace {
+uint8_t MachinePressure(double mpa) { return static_cast<uint8_t>(std::clamp(mpa + 0.5, 0.0, 255.0)); }
+}  // namespace
+
 void KoraSimulator::StepTestFrames()
 {
     constexpr uint8_t kWaterPumping = 13, kFastTimes = 11, kSlowTimes = 12, kRelief = 7, kPumpPressures = 8;
@@ -295,8 +299,8 @@ void KoraSimulator::StepTestFrames()
         d[1] = pumpState;
         d[2] = m_image.Get(0, g0::Displacement);
         d[3] = static_cast<uint8_t>(m_image.Get32(0, g0::PumpStrokes) & 0xFF);
-        d[4] = m_image.Get(2, g2::MainPressure);
-        d[5] = m_image.Get(2, g2::MixerPressure);
+        d[4] = MachinePressure(m_machine.SystemPressure());
+        d[5] = MachinePressure(m_machine.MixerPressure());
         d[7] = static_cast<uint8_t>(40 + m_config.seed % 15);
         if (!m_waterSentOnce || d[0] != m_waterSent[0] || d[1] != m_waterSent[1]) {
             EmitRaw(FrameId(0x18, 0x50), d);
@@ -334,9 +338,9 @@ void KoraSimulator::StepTestFrames()
             d[0] = static_cast<uint8_t>(31 + m_config.seed % 3);
             d[1] = static_cast<uint8_t>(29 + m_config.seed % 2);
         } else {
-            d[2] = static_cast<uint8_t>(std::max<int>(1, m_image.Get(2, g2::MainPressure)));
-            d[3] = static_cast<uint8_t>(std::max<int>(1, m_image.Get(2, g2::MainPressure) / 2));
-            d[4] = static_cast<uint8_t>(std::max<int>(1, m_image.Get(2, g2::MixerPressure)));
+            d[2] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.SystemPressure())));
+            d[3] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.SystemPressure()) / 2));
+            d[4] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.MixerPressure())));
             d[5] = static_cast<uint8_t>(12 + m_config.seed % 4);
         }
         EmitRaw(FrameId(0x18, 0x52), d);
