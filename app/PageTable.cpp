@@ -112,6 +112,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(80, theApp.m_BoomStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(81, theApp.m_PumpStationDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(84, theApp.m_HydraulicAdjust1Dlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
+        pages.Add(PageRow(85, theApp.m_HydraulicAdjust2Dlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(86, theApp.m_WaterLogDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(87, theApp.m_MainPumpParamDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));
         pages.Add(PageRow(88, theApp.m_HydrReversingParamDlg, PageWindow::OnFirstSwitch, TEST_STATION_TEMPLATE));

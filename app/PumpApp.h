@@ -155,6 +155,7 @@ public:
 
     // 11. the commissioning detail pages, network settings and the wiring diagrams
     CHydraulicAdjust1Dlg m_HydraulicAdjust1Dlg;
+    CHydraulicAdjust2Dlg m_HydraulicAdjust2Dlg;
     CWaterLogDlg m_WaterLogDlg;
     CMainPumpParamDlg m_MainPumpParamDlg;
     CHydrReversingParamDlg m_HydrReversingParamDlg;

@@ -25,6 +25,14 @@ const wchar_t* const k84Rows[] = {L"主溢流阀压力(大排量泵车)", L"主�
 const DetailCell k84Cells[] = {{1, 1, 1, 2, L""}, {2, 1, 2, 2, L""}};
 const DetailPageSpec k84{84, PT_RELIEF_VALVE, L"液压系统参数调节1", 81, k84Headers, k84Widths, k84Rows, k84Cells, 2, false};
 
+// ---- page 85
+const wchar_t* const k85Headers[] = {L"名称", L"测量值(MPa)", L"检验结果"};
+const int k85Widths[] = {240, 165, 165};
+const wchar_t* const k85Rows[] = {L"前190主油泵恒压阀压力", L"后190主油泵恒压阀压力", L"搅拌压力", L"搅拌反转压力"};
+const DetailCell k85Cells[] = {{1, 1, 1, 2, L""}, {2, 1, 2, 2, L""}, {3, 1, 3, 2, L""}, {4, 1, 4, 2, L""}};
+const DetailPageSpec k85{85, PT_PUMP_PRESSURES, L"液压系统参数调节2", 81, k85Headers, k85Widths, k85Rows, k85Cells, 4, false};
+BYTE PumpPressureRow = 0;
+
 // ---- page 87, 88, 89
 const wchar_t* const k87Headers[] = {L"名称", L"PWM最小值", L"PWM最大值"};
 const int k87Widths[] = {190, 190, 190};
@@ -414,6 +422,88 @@ void CWaterLogDlg::FillPage()
 
 // ---------------------------------------------------------------- the others
 CHydraulicAdjust1Dlg::CHydraulicAdjust1Dlg() : CTestDetailDlg(k84) {}
+
+CHydraulicAdjust2Dlg::CHydraulicAdjust2Dlg() : CTestDetailDlg(k85) {}
+
+bool CHydraulicAdjust2Dlg::Running() const
+{
+    return CurrentTestKind == PT_PUMP_PRESSURES && theMachineState.RequestedPage == 85;
+}
+
+void CHydraulicAdjust2Dlg::ShowMeasureKeys()
+{
+    CColorLabel& f3 = m_softKeys[kF3];
+    CColorLabel& f4 = m_softKeys[kF4];
+    if (Running()) {
+        f3.m_nShape = LABEL_SHAPE_ARROW_DOWN;
+        const BYTE measuring = MeasuringItem;
+        f4.m_strText = measuring == PumpPressureRow ? L"停止\n测量" : L"开始\n测量";
+        f4.m_crText = measuring == PumpPressureRow || measuring == 255 ? kWhite : kGrey;
+        m_grid.SetSelectedRange(PumpPressureRow, 0, PumpPressureRow, 2, TRUE);
+    } else {
+        f3.m_nShape = LABEL_SHAPE_BOX;
+        f4.m_strText = L"";
+    }
+    f3.Invalidate(TRUE);
+    f4.Invalidate(TRUE);
+}
+
+void CHydraulicAdjust2Dlg::OnRefillTimer()
+{
+    if (Running()) {
+        FillPage();
+        if (PumpPressureRow < 1 || PumpPressureRow > 4)
+            PumpPressureRow = 1;
+        ShowMeasureKeys();
+        SetTimer(DETAIL_LIVE_TIMER, DETAIL_LIVE_MS);
+    } else {
+        ShowMeasureKeys();
+    }
+}
+
+void CHydraulicAdjust2Dlg::OnLiveTimer()
+{
+    if (!Running()) {
+        KillTimer(DETAIL_LIVE_TIMER);
+        return;
+    }
+    for (int row = 1; row <= 4; ++row) {
+        CString text;
+        text.Format(L"%d", static_cast<int>(PumpTestValues.PumpPressures[row - 1]));
+        m_grid.SetItemText(row, 1, text);
+        m_grid.SetItemText(row, 2, L"");
+    }
+    m_grid.Invalidate(TRUE);
+}
+
+void CHydraulicAdjust2Dlg::OnKeyF3()
+{
+    PumpPressureRow = (PumpPressureRow < 1 || PumpPressureRow >= 4) ? 1 : static_cast<BYTE>(PumpPressureRow + 1);
+    ShowMeasureKeys();
+}
+
+void CHydraulicAdjust2Dlg::OnKeyF4()
+{
+    CColorLabel& f4 = m_softKeys[kF4];
+    if (f4.m_strText.IsEmpty() || f4.m_crText != kWhite || CurrentTestKind != PT_PUMP_PRESSURES ||
+        PumpPressureRow < 1 || PumpPressureRow > 4)
+        return;
+    if (MeasuringItem == PumpPressureRow) {
+        CopyStationValues(PT_PUMP_PRESSURES);
+        for (int col = 0; col < 3; ++col)
+            m_grid.SetItemFgColour(PumpPressureRow, col, kGreen);
+        f4.m_strText = L"开始\n测量";
+        MeasuringItem = 255;
+    } else {
+        f4.m_strText = L"停止\n测量";
+        for (int col = 0; col < 3; ++col)
+            m_grid.SetItemFgColour(PumpPressureRow, col, kRed);
+        MeasuringItem = PumpPressureRow;
+    }
+    CurrentTestKind = PT_PUMP_PRESSURES;
+    m_grid.Invalidate(TRUE);
+    f4.Invalidate(TRUE);
+}
 
 CMainPumpParamDlg::CMainPumpParamDlg() : CTestDetailDlg(k87) {}
 

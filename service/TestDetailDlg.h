@@ -107,6 +107,19 @@ class CHydraulicAdjust1Dlg : public CTestDetailDlg {
 public:
     CHydraulicAdjust1Dlg();
 };
+// Page 85: the pump and mixer pressures, live while kind 8 runs, measured a row at a time.
+class CHydraulicAdjust2Dlg : public CTestDetailDlg {
+public:
+    CHydraulicAdjust2Dlg();
+    void OnKeyF3() override;
+    void OnKeyF4() override;
+
+protected:
+    void OnRefillTimer() override;
+    void OnLiveTimer() override;
+    bool Running() const;
+    void ShowMeasureKeys();
+};
 class CMainPumpParamDlg : public CTestDetailDlg {
 public:
     CMainPumpParamDlg();
