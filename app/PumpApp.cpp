@@ -7,6 +7,7 @@
 #include "machine/PumpTestValues.h"
 #include "operation/RunPageDlg.h"
 #include "platform/Files.h"
+#include "service/PumpTestSetup.h"
 #include "ui/IniFile.h"
 
 // theApp is built before theMachineState (which has the default priority) and so destroyed
@@ -31,8 +32,10 @@ BOOL CPumpApp::InitInstance()
     m_BoomMotionLog.Start();
     m_OperationInfoDlg.m_refreshBoomLogDays = [this] { m_BoomLogDateDlg.Refresh(); };
     PumpTestMode = DecidePumpTestMode();
-    // In commissioning mode the test log opens here, once it exists: OpenTestLog,
-    // PreloadBoomTestValues, PreloadPumpTestValues.
+    // In commissioning mode the test log opens here: OpenTestLog, PreloadBoomTestValues,
+    // PreloadPumpTestValues.
+    StartPumpTestLog();
+    InstallPumpTestHooks();
 
     CStartupDlg startup;
     m_pMainWnd = &startup;

@@ -55,6 +55,9 @@
 #include "settings/PasswordDlg.h"
 #include "settings/PumpingParamDlg.h"
 #include "settings/SysFuncMenuDlg.h"
+#include "service/NetSettingsDlg.h"
+#include "service/TestDetailDlg.h"
+#include "service/TestStationDlg.h"
 #include "platform/CppSQLite3.h"
 #include "settings/InitParamPage1Dlg.h"
 #include "settings/InitParamPage2Dlg.h"
@@ -139,6 +142,10 @@ public:
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 
+    // the commissioning test stations
+    CBoomStationDlg m_BoomStationDlg;
+    CPumpStationDlg m_PumpStationDlg;
+
     // 10. the boom motion log pages
     CBoomLogDateDlg m_BoomLogDateDlg{m_BoomLogHourDlg};
     CBoomLogHourDlg m_BoomLogHourDlg{m_BoomLogListDlg};
@@ -147,6 +154,17 @@ public:
     CBoomLogExportDlg m_BoomLogExportDlg{m_BoomMotionLog};
 
     // 11. the commissioning detail pages, network settings and the wiring diagrams
+    CHydraulicAdjust1Dlg m_HydraulicAdjust1Dlg;
+    CHydraulicAdjust2Dlg m_HydraulicAdjust2Dlg;
+    CWaterLogDlg m_WaterLogDlg;
+    CMainPumpParamDlg m_MainPumpParamDlg;
+    CHydrReversingParamDlg m_HydrReversingParamDlg;
+    CElecReversingParamDlg m_ElecReversingParamDlg;
+    CBoomFastTimeDlg m_BoomFastTimeDlg;
+    CBoomSlowTimeDlg m_BoomSlowTimeDlg;
+    CBoomFastPwmDlg m_BoomFastPwmDlg;
+    CBoomSlowPwmDlg m_BoomSlowPwmDlg;
+    CNetSettingsDlg m_NetSettingsDlg;
     CWiringDiagramDlg m_WiringDiagramDlg;
 
     // 12. the boom motion recorder

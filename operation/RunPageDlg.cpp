@@ -251,7 +251,28 @@ CString PumpStateText(int state, int language)
 BEGIN_MESSAGE_MAP(CRunPageDlg, CDialog)
 ON_WM_TIMER()
 ON_MESSAGE(WM_KEYSTATE, &CRunPageDlg::OnKey)
+ON_MESSAGE(WM_LINK_STATE, &CRunPageDlg::OnLinkState)
+ON_MESSAGE(WM_LINK_DATA, &CRunPageDlg::OnLinkData)
+ON_MESSAGE(WM_TEST_LINK_TIMERS, &CRunPageDlg::OnLinkTimers)
 END_MESSAGE_MAP()
+
+LRESULT CRunPageDlg::OnLinkState(WPARAM state, LPARAM)
+{
+    const auto hook = RunPageExtensions().LinkState;
+    return hook ? hook(*this, state) : 0;
+}
+
+LRESULT CRunPageDlg::OnLinkData(WPARAM text, LPARAM count)
+{
+    const auto hook = RunPageExtensions().LinkData;
+    return hook ? hook(*this, text, count) : 0;
+}
+
+LRESULT CRunPageDlg::OnLinkTimers(WPARAM request, LPARAM)
+{
+    const auto hook = RunPageExtensions().LinkTimers;
+    return hook ? hook(*this, request) : 0;
+}
 
 CRunPageDlg::CRunPageDlg()
     : CDialog(RUN_PAGE_TEMPLATE),

@@ -64,6 +64,9 @@ constexpr UINT_PTR RUN_TIMER_BULK_UPLOAD = 105;
 
 constexpr BYTE KEYCODE_F1_F2 = 0xF3;
 
+// A timer that the pump-test link's dispatcher asks the window thread to start or kill.
+constexpr UINT WM_TEST_LINK_TIMERS = WM_USER + 0x316;
+
 constexpr int RUN_FIELD_LABELS = 31;
 constexpr int RUN_SCALE_LABELS = 15;
 constexpr int RUN_FIELDS = 14;   // fields 0 to 13
@@ -79,6 +82,9 @@ struct RunPageHooks {
     void (*Login)(CRunPageDlg& page) = nullptr;                   // timer 21
     void (*FinishPumpTest)(CRunPageDlg& page) = nullptr;          // timer 104
     void (*BulkUploadStart)(CRunPageDlg& page) = nullptr;         // timer 105
+    LRESULT (*LinkState)(CRunPageDlg& page, WPARAM state) = nullptr;             // WM_LINK_STATE
+    LRESULT (*LinkData)(CRunPageDlg& page, WPARAM text, LPARAM count) = nullptr;  // WM_LINK_DATA
+    LRESULT (*LinkTimers)(CRunPageDlg& page, WPARAM request) = nullptr;          // WM_TEST_LINK_TIMERS
     // True while the forced-function pop-up is shown over the run page. Default: page 26 is
     // the requested page.
     bool (*SwitchPopupShown)() = nullptr;
@@ -214,6 +220,9 @@ public:
 
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnKey(WPARAM keyState, LPARAM bytes);
+    afx_msg LRESULT OnLinkState(WPARAM state, LPARAM);
+    afx_msg LRESULT OnLinkData(WPARAM text, LPARAM count);
+    afx_msg LRESULT OnLinkTimers(WPARAM request, LPARAM);
 
 protected:
     DECLARE_MESSAGE_MAP()

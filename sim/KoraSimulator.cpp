@@ -1,4 +1,5 @@
 #include "sim/KoraSimulator.h"
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,8 @@ void KoraSimulator::Tick()
         Emit(entry.id);
     }
 
+    if (m_nowMs % 100 == 0)
+        StepTestFrames();
     if (m_saveAnswer != 0 && m_config.zflag && m_link.group1Byte1 != kZStepDone && m_nowMs % 100 == 0)
         EmitZFlag();
 
@@ -263,6 +266,85 @@ void KoraSimulator::Emit(uint32_t id)
         ++m_dropped;
     }
     m_sent.push_back(frame);
+}
+
+void KoraSimulator::EmitRaw(uint32_t id, const uint8_t (&data)[8])
+{
+    CanFrameRecord frame;
+    frame.id = id | CAN_EXTENDED_FLAG;
+    std::memcpy(frame.data, data, sizeof data);
+    if (m_sent.size() >= kMaxQueuedFrames) {
+        m_sent.pop_front();
+        ++m_dropped;
+    }
+    m_sent.push_back(frame);
+}
+
+namespace {
+uint8_t MachinePressure(double mpa) { return static_cast<uint8_t>(std::clamp(mpa + 0.5, 0.0, 255.0)); }
+}  // namespace
+
+void KoraSimulator::StepTestFrames()
+{
+    constexpr uint8_t kWaterPumping = 13, kFastTimes = 11, kSlowTimes = 12, kRelief = 7, kPumpPressures = 8;
+    constexpr uint32_t kMeasureDelayMs = 3000;
+    const uint8_t kind = m_link.pumpTestActive ? m_link.testKind : 0;
+
+    if (kind == kWaterPumping) {
+        // One record for each change of the pump's state.
+        const uint8_t pumpState = m_image.Get(0, g0::PumpState);
+        uint8_t d[8] = {};
+        d[0] = static_cast<uint8_t>((pumpState != 0 ? 0x01 : 0) | (m_image.Get(0, g0::RemoteControl) ? 0x02 : 0) |
+                                    (m_image.Get(0, g0::HighPressure) ? 0x04 : 0));
+        d[1] = pumpState;
+        d[2] = m_image.Get(0, g0::Displacement);
+        d[3] = static_cast<uint8_t>(m_image.Get32(0, g0::PumpStrokes) & 0xFF);
+        d[4] = MachinePressure(m_machine.SystemPressure());
+        d[5] = MachinePressure(m_machine.MixerPressure());
+        d[7] = static_cast<uint8_t>(40 + m_config.seed % 15);
+        if (!m_waterSentOnce || d[0] != m_waterSent[0] || d[1] != m_waterSent[1]) {
+            EmitRaw(FrameId(0x18, 0x50), d);
+            std::memcpy(m_waterSent, d, sizeof d);
+            m_waterSentOnce = true;
+        }
+    } else {
+        m_waterSentOnce = false;
+    }
+
+    // A motion time a few seconds after a measurement starts.
+    const uint8_t item = m_link.measuringItem;
+    if ((kind == kFastTimes || kind == kSlowTimes) && item >= 1 && item <= 14) {
+        if (kind != m_measuredKind || item != m_measuredItem) {
+            m_measuredKind = kind;
+            m_measuredItem = item;
+            m_measureDueMs = m_nowMs + kMeasureDelayMs;
+        } else if (m_measureDueMs != 0 && m_nowMs >= m_measureDueMs) {
+            m_measureDueMs = 0;
+            const uint16_t seconds =
+                static_cast<uint16_t>((kind == kFastTimes ? 12 : 25) + item + m_config.seed % 5);
+            uint8_t d[8] = {static_cast<uint8_t>(seconds & 0xFF), static_cast<uint8_t>(seconds >> 8)};
+            EmitRaw(FrameId(0x18, 0x51), d);
+        }
+    } else {
+        m_measuredKind = 0;
+        m_measuredItem = 0;
+        m_measureDueMs = 0;
+    }
+
+    // Pressures once a second while their work condition runs.
+    if ((kind == kRelief || kind == kPumpPressures) && m_nowMs % 1000 == 0) {
+        uint8_t d[8] = {};
+        if (kind == kRelief) {
+            d[0] = static_cast<uint8_t>(31 + m_config.seed % 3);
+            d[1] = static_cast<uint8_t>(29 + m_config.seed % 2);
+        } else {
+            d[2] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.SystemPressure())));
+            d[3] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.SystemPressure()) / 2));
+            d[4] = static_cast<uint8_t>(std::max<int>(1, MachinePressure(m_machine.MixerPressure())));
+            d[5] = static_cast<uint8_t>(12 + m_config.seed % 4);
+        }
+        EmitRaw(FrameId(0x18, 0x52), d);
+    }
 }
 
 bool KoraSimulator::TakeFrame(CanFrameRecord& frame)

@@ -104,6 +104,9 @@ private:
 
     void Tick();
     void Emit(uint32_t id);
+    void EmitRaw(uint32_t id, const uint8_t (&data)[8]);
+    // The commissioning test's frames, following the test kind and item the display reports.
+    void StepTestFrames();
     void WriteClock();
 
     void OnDisplayStatus(const uint8_t* data);
@@ -142,6 +145,13 @@ private:
     std::deque<CanFrameRecord> m_sent;
     uint64_t m_dropped = 0;
     uint32_t m_unknownLogged = 0;
+    // Commissioning test frames: the last water-pumping state sent, the measurement waiting
+    // for its time.
+    uint8_t m_waterSent[8] = {};
+    bool m_waterSentOnce = false;
+    uint8_t m_measuredKind = 0;
+    uint8_t m_measuredItem = 0;
+    uint64_t m_measureDueMs = 0;
     uint8_t m_saveAnswer = 0;
 };
 

@@ -32,6 +32,9 @@ public:
 
     Phase CurrentPhase() const { return m_phase; }
     bool IsFaultActive(int code) const;
+    // MPa; the commissioning test's water-pumping records and pressures read them.
+    double SystemPressure() const { return m_pressure; }
+    double MixerPressure() const { return m_mixerPressure; }
     // The alarm input of the display's forced-function pop-up (group 2 byte 11 bit 0).
     bool AlarmInputOn() const { return m_alarmInputOn; }
     bool InclinometerFaultActive() const { return m_inclinometerFaultLeft > 0; }

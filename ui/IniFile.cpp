@@ -98,6 +98,17 @@ BOOL CIniFile::Load(LPCTSTR path)
     return TRUE;
 }
 
+BOOL CIniFile::LoadForWrite(LPCTSTR path)
+{
+    const std::wstring file = Text(path);
+    if (!file.empty() && GetFileAttributes(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        Close();
+        m_strPath = file;
+        return TRUE;
+    }
+    return Load(path);
+}
+
 void CIniFile::ParseLine(std::wstring line)
 {
     size_t first = 0;

@@ -17,6 +17,9 @@ public:
 
     // Loads a device path; the path already loaded is not read again.
     BOOL Load(LPCTSTR path);
+    // Load for writing: a file that does not exist yet loads empty and keeps the path, so
+    // that Save creates it. A file that exists but cannot be read still fails.
+    BOOL LoadForWrite(LPCTSTR path);
     void Close();
 
     // Copies the value (or, when the key is missing or empty, the default) into the buffer as

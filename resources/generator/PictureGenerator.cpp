@@ -260,6 +260,7 @@ void DrawTitleStrip(Canvas& c, TextWriter& text)
 
 #include "RunPagePictures.h"
 #include "PopupPictures.h"
+#include "StationPictures.h"
 #include "WiringDrawings.h"
 
 struct Picture {
@@ -280,6 +281,8 @@ const Picture kPictures[] = {
     {159, 40, 44, DrawOilLevelRed},
     {160, 40, 44, DrawOilLevelGreen},
     {161, 40, 44, DrawOilLevelYellow},
+    {162, 34, 36, DrawLinkConnected},
+    {163, 34, 36, DrawLinkBroken},
     {164, 640, 420, DrawInclinometerWarning},
     {165, 640, 420, DrawSwitchPopupBack},
 };
