@@ -65,6 +65,10 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_9, theApp.m_GeneralParam1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_10, theApp.m_PumpingParamDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_FAST_1_PAGE, theApp.m_BoomRangeFast1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_FAST_2_PAGE, theApp.m_BoomRangeFast2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_SLOW_1_PAGE, theApp.m_BoomRangeSlow1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_SLOW_2_PAGE, theApp.m_BoomRangeSlow2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_QUERY_PAGE, theApp.m_FaultCodeQueryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(DEVICE_INFO_PAGE, theApp.m_DeviceInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));

@@ -25,6 +25,7 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "settings/BoomRangeDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPage44Dlg.h"
@@ -49,6 +50,10 @@ public:
     // 3. the parameter pages
     CGeneralParam1Dlg m_GeneralParam1Dlg;
     CPumpingParamDlg m_PumpingParamDlg;
+    CBoomRangeFast1Dlg m_BoomRangeFast1Dlg;
+    CBoomRangeFast2Dlg m_BoomRangeFast2Dlg;
+    CBoomRangeSlow1Dlg m_BoomRangeSlow1Dlg;
+    CBoomRangeSlow2Dlg m_BoomRangeSlow2Dlg;
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;

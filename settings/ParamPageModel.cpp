@@ -344,6 +344,7 @@ void CParamPageDlg::ShowWaitingState()
             line.m_strText = theMachineState.PageLineText(m_nTextGroup, m_spec.waitingCaption, 0);
         Repaint(line);
     }
+    OnWaitingStateShown();
 }
 
 void CParamPageDlg::SetRowFaces(int row)
