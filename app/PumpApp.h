@@ -26,6 +26,7 @@
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
 #include "settings/BoomRangeDlg.h"
+#include "settings/BoomSlopeDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPage44Dlg.h"
@@ -54,6 +55,8 @@ public:
     CBoomRangeFast2Dlg m_BoomRangeFast2Dlg;
     CBoomRangeSlow1Dlg m_BoomRangeSlow1Dlg;
     CBoomRangeSlow2Dlg m_BoomRangeSlow2Dlg;
+    CBoomSlope1Dlg m_BoomSlope1Dlg;
+    CBoomSlope2Dlg m_BoomSlope2Dlg;
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
