@@ -64,6 +64,7 @@ CPageTable& AppPageTable()
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_9, theApp.m_GeneralParam1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PARAM_PAGE_38, theApp.m_ParamPage38Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_10, theApp.m_PumpingParamDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(BOOM_RANGE_FAST_1_PAGE, theApp.m_BoomRangeFast1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(BOOM_RANGE_FAST_2_PAGE, theApp.m_BoomRangeFast2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
@@ -78,6 +79,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(SYS_FUNC_MENU_PAGE, theApp.m_SysFuncMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_MENU_PAGE, theApp.m_ParamMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
+        pages.Add(PageRow(BOOM_DAMPING_PAGE, theApp.m_BoomDampingDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_44, theApp.m_ParamPage44Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_OCCURRENCE_PAGE, theApp.m_FaultOccurrenceDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_LIST_PAGE, theApp.m_FaultCodeListDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));

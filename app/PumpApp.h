@@ -25,10 +25,12 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "settings/BoomDampingDlg.h"
 #include "settings/BoomRangeDlg.h"
 #include "settings/BoomSlopeDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage38Dlg.h"
 #include "settings/ParamPage44Dlg.h"
 #include "settings/PasswordDlg.h"
 #include "settings/PumpingParamDlg.h"
@@ -50,6 +52,7 @@ public:
 
     // 3. the parameter pages
     CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CParamPage38Dlg m_ParamPage38Dlg;
     CPumpingParamDlg m_PumpingParamDlg;
     CBoomRangeFast1Dlg m_BoomRangeFast1Dlg;
     CBoomRangeFast2Dlg m_BoomRangeFast2Dlg;
@@ -68,6 +71,7 @@ public:
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
     // 6. the boom damping, page 44, language and second valve current pages
+    CBoomDampingDlg m_BoomDampingDlg;
     CParamPage44Dlg m_ParamPage44Dlg;
 
     // 7. Fault.db

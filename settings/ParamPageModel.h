@@ -214,6 +214,8 @@ protected:
     virtual void OnRestoreTimerRows() {}
     // The faces of F4 and F5 for the row under the cursor.
     virtual void SetRowFaces(int row);
+    // Where digit c of a row's cursor digits is drawn in its cell.
+    virtual int CursorDigitX(int row, int c) const;
     // The texts of the Default row and of the set-zero row.
     virtual CString DefaultRowText() const;
     virtual CString SetZeroRowText() const;
