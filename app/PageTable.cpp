@@ -72,6 +72,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(BOOM_RANGE_SLOW_2_PAGE, theApp.m_BoomRangeSlow2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(BOOM_SLOPE_1_PAGE, theApp.m_BoomSlope1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(BOOM_SLOPE_2_PAGE, theApp.m_BoomSlope2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(CLOCK_SET_PAGE, theApp.m_ClockSetDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_QUERY_PAGE, theApp.m_FaultCodeQueryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(DEVICE_INFO_PAGE, theApp.m_DeviceInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));

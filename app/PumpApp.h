@@ -28,6 +28,7 @@
 #include "settings/BoomDampingDlg.h"
 #include "settings/BoomRangeDlg.h"
 #include "settings/BoomSlopeDlg.h"
+#include "settings/ClockSetDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
 #include "settings/ParamPage38Dlg.h"
@@ -60,6 +61,7 @@ public:
     CBoomRangeSlow2Dlg m_BoomRangeSlow2Dlg;
     CBoomSlope1Dlg m_BoomSlope1Dlg;
     CBoomSlope2Dlg m_BoomSlope2Dlg;
+    CClockSetDlg m_ClockSetDlg;
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
