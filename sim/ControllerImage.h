@@ -52,6 +52,7 @@ namespace g2 {
 constexpr uint16_t Inputs = 8;           // 7 bytes; byte 11 bit 0: the alarm input
 constexpr uint16_t Outputs = 16;         // 8 bytes
 constexpr uint16_t BoomCurrents = 28;    // 12 u16 live drive currents (also groups 5 and 6, bytes 8-31)
+constexpr uint16_t BoomCurrentsLast = 72;  // 2 u16 more (groups 5 and 6, bytes 88-91)
 constexpr uint16_t MainPressure = 64;    // MPa
 constexpr uint16_t MixerPressure = 65;   // MPa
 }  // namespace g2

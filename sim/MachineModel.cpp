@@ -21,6 +21,10 @@ constexpr double kBoomPressureRate = 40;    // bar
 constexpr uint64_t kBoomStream = 0x426F6F6D4C6F6164ull;
 constexpr double kInclinometerFaultChance = 1.0 / 3600;  // per second
 constexpr uint64_t kAlarmSalt = 0x5A17;  // mixed into the seed of the alarm draws
+constexpr uint64_t kSectionStream = 0x5365637469306E73ull;
+// Drive currents of a proportional valve, mA: it opens from the threshold current and is fully
+// open once the motion has this many degrees left to go.
+constexpr double kValveThreshold = 300, kValveFull = 900, kValveFullDegrees = 10;
 
 double Approach(double value, double target, double maxStep)
 {
@@ -34,7 +38,8 @@ long Round(double value) { return std::lround(value); }
 }  // namespace
 
 MachineModel::MachineModel(uint64_t seed)
-    : m_random(seed), m_boomRandom(seed ^ kBoomStream), m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
+    : m_random(seed), m_boomRandom(seed ^ kBoomStream), m_sectionRandom(seed ^ kSectionStream),
+      m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
 {
     m_phaseLeft = m_random.Uniform(5, 15);
     m_remote = m_random.Chance(0.5);
@@ -86,6 +91,7 @@ void MachineModel::Advance(double seconds, uint8_t operatorCommands)
 
     StepTurret(seconds, forcedRotation, BoomHeld(operatorCommands));
     StepBoomLoad(seconds, BoomHeld(operatorCommands));
+    StepUpperSections(seconds, BoomHeld(operatorCommands));
 
     if (pumping) {
         m_strokeFraction += m_strokeRate / 60 * seconds;
@@ -208,6 +214,41 @@ void MachineModel::StepBoomLoad(double seconds, bool held)
     m_overloaded = overloaded;
 }
 
+void MachineModel::StepUpperSections(double seconds, bool held)
+{
+    for (int k = 0; k < kUpperSections; ++k) {
+        m_sectionLeft[k] -= seconds;
+        if (held) {
+            m_sectionTarget[k] = m_sectionAngle[k];
+        } else if (m_sectionLeft[k] <= 0) {
+            const bool idle = m_phase == Phase::Idle;
+            m_sectionLeft[k] = m_sectionRandom.Uniform(idle ? 10 : 25, idle ? 40 : 80);
+            const double reach = idle ? 60 : 8;
+            m_sectionTarget[k] = std::clamp(m_sectionAngle[k] + m_sectionRandom.Uniform(-reach, reach), 0.0, 90.0);
+        }
+        m_sectionAngle[k] = Approach(m_sectionAngle[k], m_sectionTarget[k], kBoomAngleRate * seconds);
+    }
+}
+
+uint16_t MachineModel::DriveCurrent(int motion) const
+{
+    double left = 0;  // degrees still to go, positive for the motion's own direction
+    const int section = motion / 2;
+    const bool positive = motion % 2 == 1;  // slewing right, or a section going down
+    if (section == 0)
+        left = m_turretTarget - m_turretAngle;
+    else if (section == 1)
+        left = m_boomAngle - m_boomAngleTarget;
+    else
+        left = m_sectionAngle[section - 2] - m_sectionTarget[section - 2];
+    if (!positive)
+        left = -left;
+    if (left <= 0.05)
+        return 0;
+    const double opening = std::min(1.0, left / kValveFullDegrees);
+    return static_cast<uint16_t>(Round(kValveThreshold + (kValveFull - kValveThreshold) * opening));
+}
+
 void MachineModel::StepAlarms(uint8_t operatorCommands)
 {
     // The alarm input stays on until the display confirms it (0x08), at most ten minutes.
@@ -296,10 +337,12 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(2, static_cast<uint16_t>(g2::Inputs + 3), m_alarmInputOn ? 0x01 : 0x00);
     image.Put(2, g2::MainPressure, static_cast<uint8_t>(Round(m_pressure)));
     image.Put(2, g2::MixerPressure, static_cast<uint8_t>(Round(m_mixerPressure)));
-    // Live slewing currents (left, right) while the turret turns.
-    const double slewing = m_turretTarget - m_turretAngle;
-    image.Put16(2, g2::BoomCurrents + 0, std::fabs(slewing) > 0.05 && slewing < 0 ? 620 : 0);
-    image.Put16(2, g2::BoomCurrents + 2, std::fabs(slewing) > 0.05 && slewing > 0 ? 620 : 0);
+    // Live drive currents of the fourteen motions while the boom moves: twelve in 0x17/0x50 to
+    // 0x52, the last two in 0x17/0x53.
+    for (int motion = 0; motion < 14; ++motion) {
+        const auto at = static_cast<uint16_t>(motion < 12 ? g2::BoomCurrents + 2 * motion : g2::BoomCurrentsLast + 2 * (motion - 12));
+        image.Put16(2, at, DriveCurrent(motion));
+    }
 
     // Fault bytes: bit k of byte j is code 8 j + k + 1.
     uint8_t faultBytes[16] = {};
