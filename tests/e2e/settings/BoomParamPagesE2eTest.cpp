@@ -249,8 +249,9 @@ TEST_F(BoomPagesE2e, ClockPageSetsTheYearAndLeavesWithTheSettingBitCleared)
     EXPECT_FALSE(setAfterClear);
     Collect(300);
     for (const CanFrameRecord& f : Collect(300)) {
-        if (FrameId(f) == CAN_PARAM_STATUS)
+        if (FrameId(f) == CAN_PARAM_STATUS) {
             EXPECT_FALSE(f.data[1] & 0x40);
+        }
     }
 }
 
