@@ -152,7 +152,8 @@ void CBoomRangeDlg::Relayout()
         const int y = kLineY[i];
         const RectPair c0{Design(3, y, 50, 11), Design(3, y, 40, 11)};
         const RectPair c1{Design(80, y, 20, 11), Design(72, y, 20, 11)};
-        const RectPair c2{Design(127, y, 23, 11), Design(121, y, 34, 11)};
+        // Page 14 keeps its readouts at x 151 in every language: its caption before them ends there.
+        const RectPair c2{Design(127, y, 23, 11), Design(121, y, slow && m_first ? 29 : 34, 11)};
         const RectPair v0{Design(54, y, 25, 12), Design(45, y, 25, 12)};
         const RectPair v1{Design(101, y, 25, 12), Design(94, y, 25, 12)};
         const RectPair live{Design(151, y, 25, 12), Design(slow && m_first ? 151 : 156, y, 25, 12)};
