@@ -63,6 +63,11 @@ CPageTable& AppPageTable()
         // creation):
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
+        pages.Add(PageRow(4, theApp.m_InputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(5, theApp.m_InputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(6, theApp.m_OutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(7, theApp.m_OutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(VALVE_CURRENT_PAGE, theApp.m_ValveCurrentDlg, PageWindow::AtStart, VALVE_CURRENT_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_9, theApp.m_GeneralParam1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_38, theApp.m_ParamPage38Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_10, theApp.m_PumpingParamDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
@@ -81,6 +86,18 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(PARAM_MENU_PAGE, theApp.m_ParamMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
         pages.Add(PageRow(BOOM_DAMPING_PAGE, theApp.m_BoomDampingDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(28, theApp.m_IntlInputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(29, theApp.m_IntlInputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(30, theApp.m_IntlInputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(31, theApp.m_IntlInputTest4Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(32, theApp.m_IntlOutputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(33, theApp.m_IntlOutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(34, theApp.m_IntlOutputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
+        pages.Add(PageRow(VALVE_CURRENT2_PAGE, theApp.m_ValveCurrent2Dlg, PageWindow::AtStart, VALVE_CURRENT2_TEMPLATE));
+        pages.Add(PageRow(FAULT_SYMPTOM_PAGE, theApp.m_FaultSymptomMenuDlg, PageWindow::AtStart, FAULT_SYMPTOM_TEMPLATE));
+        pages.Add(PageRow(DIAGNOSIS_CHART_PAGE, theApp.m_DiagnosisChartDlg, PageWindow::AtStart, DIAGNOSIS_CHART_TEMPLATE));
+        pages.Add(PageRow(SYSTEM_HOLD_PAGE, theApp.m_SystemHoldPressureDlg, PageWindow::AtStart, SYSTEM_HOLD_TEMPLATE));
+        pages.Add(PageRow(BOOM_HOLD_PAGE, theApp.m_BoomHoldPressureDlg, PageWindow::AtStart, BOOM_HOLD_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_44, theApp.m_ParamPage44Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_OCCURRENCE_PAGE, theApp.m_FaultOccurrenceDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_LIST_PAGE, theApp.m_FaultCodeListDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
@@ -95,6 +112,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(REAL_TIME_INFO_PAGE, theApp.m_RealTimeInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
+        pages.Add(PageRow(WIRING_DIAGRAM_PAGE, theApp.m_WiringDiagramDlg, PageWindow::OnFirstSwitch, WIRING_DIAGRAM_TEMPLATE));
         return pages;
     }();
     return table;

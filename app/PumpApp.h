@@ -25,6 +25,24 @@
 #include "operation/InclAlarmRecordDlg.h"
 #include "operation/RunPageDlg.h"
 #include "operation/SwitchPopupDlg.h"
+#include "service/BoomHoldPressureDlg.h"
+#include "service/DiagnosisChartDlg.h"
+#include "service/FaultSymptomMenuDlg.h"
+#include "service/InputTest1Dlg.h"
+#include "service/InputTest2Dlg.h"
+#include "service/IntlInputTest1Dlg.h"
+#include "service/IntlInputTest2Dlg.h"
+#include "service/IntlInputTest3Dlg.h"
+#include "service/IntlInputTest4Dlg.h"
+#include "service/IntlOutputTest1Dlg.h"
+#include "service/IntlOutputTest2Dlg.h"
+#include "service/IntlOutputTest3Dlg.h"
+#include "service/OutputTest1Dlg.h"
+#include "service/OutputTest2Dlg.h"
+#include "service/SystemHoldPressureDlg.h"
+#include "service/ValveCurrent2Dlg.h"
+#include "service/ValveCurrentDlg.h"
+#include "service/WiringDiagramDlg.h"
 #include "settings/BoomDampingDlg.h"
 #include "settings/BoomRangeDlg.h"
 #include "settings/BoomSlopeDlg.h"
@@ -51,6 +69,13 @@ public:
     // 2. the run page
     CRunPageDlg m_RunPageDlg;
 
+    // 2. the input/output test pages of the Chinese set and the valve current page
+    CInputTest1Dlg m_InputTest1Dlg;
+    CInputTest2Dlg m_InputTest2Dlg;
+    COutputTest1Dlg m_OutputTest1Dlg;
+    COutputTest2Dlg m_OutputTest2Dlg;
+    CValveCurrentDlg m_ValveCurrentDlg{m_ValveCurrent2Dlg};
+
     // 3. the parameter pages
     CGeneralParam1Dlg m_GeneralParam1Dlg;
     CParamPage38Dlg m_ParamPage38Dlg;
@@ -72,9 +97,19 @@ public:
     CParamMenuDlg m_ParamMenuDlg;
     CSwitchPopupDlg m_SwitchPopupDlg{m_RunPageDlg};
 
+    // 5. the input/output test pages of the international set
+    CIntlInputTest1Dlg m_IntlInputTest1Dlg;
+    CIntlInputTest2Dlg m_IntlInputTest2Dlg;
+    CIntlInputTest3Dlg m_IntlInputTest3Dlg;
+    CIntlInputTest4Dlg m_IntlInputTest4Dlg;
+    CIntlOutputTest1Dlg m_IntlOutputTest1Dlg;
+    CIntlOutputTest2Dlg m_IntlOutputTest2Dlg;
+    CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
+
     // 6. the boom damping, page 44, language and second valve current pages
     CBoomDampingDlg m_BoomDampingDlg;
     CParamPage44Dlg m_ParamPage44Dlg;
+    CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
@@ -88,13 +123,20 @@ public:
     COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
     COverloadRealtimeDlg m_OverloadRealtimeDlg;
 
-    // 9. the record pages and the real-time data page
+    // 9. the record, diagnosis, real-time data and pressure-hold pages
     CHighPressInfoDlg m_HighPressInfoDlg;
     COperationInfoDlg m_OperationInfoDlg;
     CForceRotateInfoDlg m_ForceRotateInfoDlg;
+    CFaultSymptomMenuDlg m_FaultSymptomMenuDlg{m_DiagnosisChartDlg};
+    CDiagnosisChartDlg m_DiagnosisChartDlg;
     CRealTimeInfoDlg m_RealTimeInfoDlg;
+    CSystemHoldPressureDlg m_SystemHoldPressureDlg;
+    CBoomHoldPressureDlg m_BoomHoldPressureDlg;
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
+
+    // 11. the commissioning detail pages, network settings and the wiring diagrams
+    CWiringDiagramDlg m_WiringDiagramDlg;
 };
 
 extern CPumpApp theApp;

@@ -41,6 +41,7 @@ StartupPageCalls& AppStartupCalls()
         connected.UpdateParamMenuItemStates = [] { theApp.m_ParamMenuDlg.UpdateItemStates(); };
         connected.SelectPumpingItemSet = [] { theApp.m_PumpingParamDlg.SelectItemSet(); };
         connected.ShowPage44FullItemSet = [] { theApp.m_ParamPage44Dlg.ShowFullItemSet(); };
+        connected.EnableValveSignedRows = [] { theApp.m_ValveCurrentDlg.EnableSignedRows(); };
         return connected;
     }();
     return calls;

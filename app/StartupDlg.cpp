@@ -375,6 +375,15 @@ void CStartupDlg::TakeShownPage(const PageEntry& entry)
     m_nShownPage = entry.number;
 }
 
+void CStartupDlg::ReportNumberWithoutPage(BYTE number)
+{
+    if (m_reportedWithoutPage[number])
+        return;
+    m_reportedWithoutPage[number] = true;
+    std::fprintf(stderr, "page switcher: no page %u on this display, the run page is shown\n",
+                 static_cast<unsigned>(number));
+}
+
 void CStartupDlg::SwitchPage()
 {
     CMachineState& m = theMachineState;
@@ -409,9 +418,14 @@ void CStartupDlg::SwitchPage()
             TakeShownPage(*entry);
         }
     } else if (const PageEntry* runPage = m_pages.Find(RUN_PAGE)) {
-        // A number without a page shows the run page, which does not prepare itself for it.
+        // A number without a page shows the run page, which does not prepare itself for it. It
+        // then stands as page 3, so that its fields draw, its keys act and the controller is told
+        // page 3; a number requested meanwhile is switched to at the next tick.
+        ReportNumberWithoutPage(requested);
         m.ShownDataGroup = static_cast<BYTE>(runPage->DataGroup());
         TakeShownPage(*runPage);
+        if (m.RequestedPage.CompareAndSet(requested, static_cast<BYTE>(RUN_PAGE)))
+            LastShownPage = static_cast<BYTE>(RUN_PAGE);
     }
     // Without a run page a number without a page keeps the current page.
 

@@ -2,6 +2,7 @@
 // The program's main window for the whole run: the start screen, the text load and the
 // creation of the page windows, the wait for the controller's initial parameters, the start-up
 // handshake and, from then on, the page switcher every 63 ms. It never closes.
+#include <array>
 #include <atomic>
 #include "app/PageTable.h"
 #include "app/StartupCalls.h"
@@ -69,11 +70,14 @@ private:
     void ShowPage(CDialog& page);
     // The page the switcher shows from now on, and its number.
     void TakeShownPage(const PageEntry& entry);
+    // One line on standard error the first time a number without a page is requested.
+    void ReportNumberWithoutPage(BYTE number);
 
     CPageTable& m_pages;
     const StartupPageCalls& m_calls;
     int m_nShownPage = 0;
     CDialog* m_pPageBeneath = nullptr;
+    std::array<bool, 256> m_reportedWithoutPage{};
 };
 
 // The dialog template 131: a pop-up with the start picture (bitmap 130, registered with the

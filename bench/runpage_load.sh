@@ -3,13 +3,20 @@
 # run for 20 seconds and prints the CPU time it used in that window and its peak resident memory.
 #   bench/runpage_load.sh [PUMP_BINARY] [SECONDS]
 # Targets: under 3 % of one core, under 50 MB.
+# With LINK_WATCHER=1 the link's watcher keeps retrying an unreachable server meanwhile (the
+# preload that points it is built beside the benchmarks).
 set -eu
 PUMP=${1:-$(dirname "$0")/../build/pump}
 SECONDS_ON_PAGE=${2:-20}
+PRELOAD=
+if [ "${LINK_WATCHER:-0}" = 1 ]; then
+    PRELOAD=$(dirname "$PUMP")/bench/liblink_watcher_preload.so
+    [ -f "$PRELOAD" ] || { echo "runpage_load: $PRELOAD is not built" >&2; exit 1; }
+fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/runpage-load.XXXXXX")
 trap 'kill "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT INT TERM
 
-"$PUMP" --root "$WORK/root" --can sim --display headless --keys none --bench "$WORK/bench.sock" \
+LD_PRELOAD=$PRELOAD "$PUMP" --root "$WORK/root" --can sim --display headless --keys none --bench "$WORK/bench.sock" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 PID=$!
 
@@ -66,3 +73,6 @@ print(f"run page shown ({shown}) for {elapsed:.1f} s")
 print(f"cpu time: {used:.2f} s = {100.0 * used / elapsed:.2f} % of one core (target < 3 %)")
 print(f"peak resident memory: {peak / 1024.0:.1f} MB (target < 50 MB)")
 PY
+if [ -n "$PRELOAD" ]; then
+    grep 'link watcher preload' "$WORK/stderr.txt" || echo "runpage_load: the link was never pointed" >&2
+fi

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "platform/Files.h"
 #include "platform/Kernel.h"
@@ -59,8 +60,15 @@ bool IsDamagedDatabase(int errorCode)
     return errorCode == SQLITE_NOTADB || errorCode == SQLITE_CORRUPT;
 }
 
+// The same failure again (a database locked by another process for a while) is reported once.
+std::string g_lastLoggedError;
+
 void LogDbError(const char* what, const CppSQLite3Exception& e)
 {
+    std::string text = std::string(what) + " " + std::to_string(e.errorCode()) + " " + WideToUtf8(e.errorMessage());
+    if (text == g_lastLoggedError)
+        return;
+    g_lastLoggedError = std::move(text);
     std::fprintf(stderr, "Fault.db: %s: %s (code %d)\n", what, WideToUtf8(e.errorMessage()).c_str(),
                  e.errorCode());
 }
@@ -78,6 +86,7 @@ void SetFaultDatabase(CppSQLite3DB* db) { g_faultDb.store(db, std::memory_order_
 void OpenFaultDatabase()
 {
     CppSQLite3DB& db = FaultDatabase();
+    db.setBusyTimeout(FAULT_DB_BUSY_TIMEOUT_MS);
     try {
         db.open(kFaultDbPath);
         for (const RecordTable& table : kRecordTables) {
@@ -87,6 +96,7 @@ void OpenFaultDatabase()
                 db.execDML(table.header);
             }
         }
+        g_lastLoggedError.clear();
         return;
     } catch (const CppSQLite3Exception& e) {
         db.close();

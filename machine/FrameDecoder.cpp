@@ -25,11 +25,14 @@ constexpr BYTE CAN_TEST_TIME = 0x51;       // 'Q'
 constexpr BYTE CAN_TEST_PRESSURES = 0x52;  // 'R'
 
 // Layout of HoldPressureRecord.
-constexpr int kFirstStamp = 0;
-constexpr int kSecondStamp = 7;
+constexpr int kFirstStampEntry = 0;
+constexpr int kSecondStampEntry = 1;
+constexpr int kFirstStamp = HoldEntryOffset(kFirstStampEntry);
+constexpr int kSecondStamp = HoldEntryOffset(kSecondStampEntry);
 constexpr int kStampBytes = 7;
-constexpr int SlotStart(int k) { return 14 + 6 * k; }
-constexpr int SlotDone(int k) { return 17 + 6 * k; }
+constexpr int SlotStart(int k) { return HoldEntryOffset(HoldSlotStartEntry(k)); }
+constexpr int SlotDone(int k) { return HoldEntryOffset(HoldSlotDoneEntry(k)); }
+static_assert(SlotStart(0) == 14 && SlotDone(0) == 17 && SlotStart(11) == 80 && SlotDone(11) == 83);
 
 constexpr DWORD kCylinderHoldTarget = 100;
 constexpr DWORD kBoomHoldTarget = 50;
@@ -401,18 +404,20 @@ void CMachineState::DecodeCanFrame()
     Relaxed<BYTE>* record = HoldPressureRecord;
     bool stamped = false;
 
-    if ((d[0] & 0x01) && record[kFirstStamp] == 0) {
+    if ((d[0] & 0x01) && !HoldRecordTaken[kFirstStampEntry]) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kFirstStamp + i] = clock[i].load();
+        HoldRecordTaken[kFirstStampEntry] = 1;
         PumpTestValues.CylinderHoldStartTime = ClockToSeconds(clock);
         HoldStampFlags[0] = 1;
         stamped = true;
     }
 
     PumpTestValues.CylinderHoldCount = GetU16(d + 1);
-    if (PumpTestValues.CylinderHoldCount == kCylinderHoldTarget && record[kSecondStamp] == 0) {
+    if (PumpTestValues.CylinderHoldCount == kCylinderHoldTarget && !HoldRecordTaken[kSecondStampEntry]) {
         for (int i = 0; i < kStampBytes; ++i)
             record[kSecondStamp + i] = clock[i].load();
+        HoldRecordTaken[kSecondStampEntry] = 1;
         const DWORD t = ClockToSeconds(clock);
         if (t != PumpTestValues.CylinderHoldEndTime) {
             PumpTestValues.CylinderHoldEndTime = t;
@@ -425,10 +430,11 @@ void CMachineState::DecodeCanFrame()
     const Relaxed<BYTE>* date = &RxData[0][4];  // day, hour, minute
     const unsigned mask = GetU16(d + 3);
     for (int k = 0; k < HOLD_BOOM_SLOTS; ++k) {
-        if (!(mask & (1u << k)) || record[SlotStart(k)] != 0)
+        if (!(mask & (1u << k)) || HoldRecordTaken[HoldSlotStartEntry(k)])
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotStart(k) + i] = date[i].load();
+        HoldRecordTaken[HoldSlotStartEntry(k)] = 1;
         HoldBoomFlags[k] = 1;
         stamped = true;
         // Slots started within one minute share one start time.
@@ -451,10 +457,11 @@ void CMachineState::DecodeCanFrame()
     bool stamped = false;
     for (int j = 0; j < HOLD_BOOM_SLOTS; ++j) {
         const DWORD counter = GetU16(&RxData[13][16 + 2 * j]);
-        if (counter != kBoomHoldTarget || record[SlotDone(j)] != 0)
+        if (counter != kBoomHoldTarget || HoldRecordTaken[HoldSlotDoneEntry(j)])
             continue;
         for (int i = 0; i < 3; ++i)
             record[SlotDone(j) + i] = date[i].load();
+        HoldRecordTaken[HoldSlotDoneEntry(j)] = 1;
         HoldBoomFlags[HOLD_BOOM_SLOTS + j] = 1;
         stamped = true;
         if (!SameStamp(date, LastBoomDoneStamp)) {

@@ -23,6 +23,13 @@ constexpr int ITEM_TABLE_ITEMS = 100;   // ItemPageTable entries per group
 constexpr int SHARED_FONTS = 9;
 constexpr int HOLD_RECORD_BYTES = 86;   // SysSupPress.vorn
 constexpr int HOLD_BOOM_SLOTS = 12;
+// The entries of HoldPressureRecord: the main cylinder's two 7-byte stamps (0, 1), then the
+// 3-byte start and done dates of each boom slot k (2 + 2k, 3 + 2k).
+constexpr int HOLD_RECORD_ENTRIES = 2 + 2 * HOLD_BOOM_SLOTS;
+constexpr int HoldEntryOffset(int entry) { return entry < 2 ? 7 * entry : 14 + 3 * (entry - 2); }
+constexpr int HoldEntryBytes(int entry) { return entry < 2 ? 7 : 3; }
+constexpr int HoldSlotStartEntry(int slot) { return 2 + 2 * slot; }
+constexpr int HoldSlotDoneEntry(int slot) { return 3 + 2 * slot; }
 constexpr int INCL_ALARM_RECORDS = 100;
 
 // The parameter groups with a status byte (byte 7), in the order the controller's group status
@@ -140,6 +147,10 @@ public:
     // SysSupPress.vorn; written by the decoder on the CAN thread, read by the pressure-hold
     // pages. Copy it to a plain buffer before handing it to stdio.
     Relaxed<BYTE> HoldPressureRecord[HOLD_RECORD_BYTES];
+    // 1 once an entry of the record was taken. Kept apart from the bytes: a stamp taken before
+    // the controller's clock came is all zero, and the year 2048 has a zero low byte. Loading
+    // the file counts an entry with any byte set as taken.
+    Relaxed<BYTE> HoldRecordTaken[HOLD_RECORD_ENTRIES];
     Relaxed<BYTE> DestroySupFlag;
     DWORD InclAlarmCount = 0;
     InclAlarmRecord InclAlarmRecords[INCL_ALARM_RECORDS];

@@ -272,6 +272,12 @@ int CMachineState::LoadHoldPressureRecord()
     }
     for (int i = 0; i < HOLD_RECORD_BYTES; ++i)
         HoldPressureRecord[i] = record[i];
+    for (int entry = 0; entry < HOLD_RECORD_ENTRIES; ++entry) {
+        BYTE any = 0;
+        for (int i = 0; i < HoldEntryBytes(entry); ++i)
+            any |= record[HoldEntryOffset(entry) + i];
+        HoldRecordTaken[entry] = any != 0 ? 1 : 0;
+    }
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "operation/FaultLogging.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -21,8 +23,6 @@ DWORD RotateLogTotal = 0;
 BYTE FaultLogFirstRun = 0;
 BYTE FaultLogIndexRead = 0;
 BYTE RotateLogIndexRead = 0;
-BYTE FaultLogHeaderPending = 0;
-BYTE RotateLogHeaderPending = 0;
 Relaxed<BYTE> FaultLoggingArmed;
 
 namespace {
@@ -42,7 +42,6 @@ struct RingTable {
     DWORD& seq;
     DWORD& total;
     BYTE& indexRead;
-    BYTE& headerPending;
     const wchar_t* selectHeader;
     const wchar_t* updateHeader;  // ?1 total, ?2 newest slot
     const wchar_t* insertHeader;  // the seed form, for a table whose header row is gone
@@ -57,7 +56,6 @@ RingTable FaultRing()
             FaultLogSeq,
             FaultLogTotal,
             FaultLogIndexRead,
-            FaultLogHeaderPending,
             L"select * from tblFAULT where seq_no = 0;",
             L"update tblFAULT set err_no = '0', start_time = ?, end_time = ? where seq_no = 0;",
             L"insert into tblFAULT values(0, 0, ?, ?, -1);",
@@ -72,7 +70,6 @@ RingTable RotateRing()
             RotateLogSeq,
             RotateLogTotal,
             RotateLogIndexRead,
-            RotateLogHeaderPending,
             L"select * from tblQzRotateINFO where rotate_no = 0;",
             L"update tblQzRotateINFO set start_time = ?, end_time = ? where rotate_no = 0;",
             L"insert into tblQzRotateINFO values(0, ?, ?);",
@@ -106,12 +103,22 @@ void CloseForReopen()
     theMachineState.FaultDbReopen = 1;
 }
 
-// After a failed statement. False when storage has gone (the connection is closed and marked
-// for reopening; the tick ends). A closed connection or a missing table is set up again; a
-// table made anew has a new header, which is read before its next event.
+// Another process holds Fault.db's lock: the statement is left for a later tick.
+bool IsLockBusy(const CppSQLite3Exception& e)
+{
+    const int primary = e.errorCode() & 0xFF;
+    return e.errorCode() != CPPSQLITE_ERROR && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+// After a failed statement. False when the rest of the tick must wait: storage has gone (the
+// connection is closed and marked for reopening) or another process holds the database's lock
+// (each further statement would wait for it again). A closed connection or a missing table is
+// set up again; a table made anew has a new header, which is read before its next event.
 bool RecoverFromDbError(const char* where, const RingTable& ring, const CppSQLite3Exception& e)
 {
     ReportDbError(where, e);
+    if (IsLockBusy(e))
+        return false;
     if (!IsStorageReady()) {
         CloseForReopen();
         return false;
@@ -134,10 +141,23 @@ bool RecoverFromDbError(const char* where, const RingTable& ring, const CppSQLit
     return true;
 }
 
-BOOL LoadIndex(const RingTable& ring)
+// Ends a transaction that failed part way; nothing of it stays.
+void RollBack(CppSQLite3DB& db)
 {
-    if (!CheckFaultStorage())
+    try {
+        db.execDML(L"rollback transaction;");
+    } catch (const CppSQLite3Exception&) {
+        // the connection is gone or SQLite has rolled back already
+    }
+}
+
+// Reads the ring's header; stop is set when the rest of the tick must wait.
+BOOL LoadIndex(const RingTable& ring, bool& stop)
+{
+    if (!CheckFaultStorage()) {
+        stop = true;
         return FALSE;
+    }
     CFaultDbLock lock(SQLITE_MUTEX_WAIT_MS);
     if (!lock.Held())
         return FALSE;
@@ -147,52 +167,41 @@ BOOL LoadIndex(const RingTable& ring)
             ring.total = LeadingDecimal(q.fieldValue(ring.totalColumn));
             ring.seq = LeadingDecimal(q.fieldValue(ring.seqColumn));
         } else {
-            // No header row: the counters keep their values; the next header update puts the
-            // row back.
+            // No header row: the counters keep their values; the next event puts the row back.
             std::fprintf(stderr, "Fault.db: %s has no header row\n", WideToUtf8(ring.name).c_str());
         }
         q.finalize();
         DbSucceeded();
         ring.indexRead = 1;
-        ring.headerPending = 0;
         return TRUE;
     } catch (const CppSQLite3Exception& e) {
-        RecoverFromDbError("reading a ring header", ring, e);
+        if (!RecoverFromDbError("reading a ring header", ring, e))
+            stop = true;
         return FALSE;
     }
 }
 
-// Writes the header from the counters (under the mutex). False when it was not written.
-bool WriteHeader(const RingTable& ring, bool& storageLost)
+BOOL LoadIndex(const RingTable& ring)
 {
-    CFaultDbLock lock(SQLITE_MUTEX_WAIT_MS);
-    if (!lock.Held()) {
-        ring.headerPending = 1;
-        return false;
-    }
+    bool stop = false;
+    return LoadIndex(ring, stop);
+}
+
+// The header row from the given counters, inside the event's transaction.
+void WriteHeaderRow(CppSQLite3DB& db, const RingTable& ring, DWORD totalValue, DWORD seqValue)
+{
     wchar_t total[16];
     wchar_t seq[16];
-    FormatDecimal(total, ring.total);
-    FormatDecimal(seq, ring.seq);
-    try {
-        CppSQLite3DB& db = FaultDatabase();
-        CppSQLite3Statement update = db.compileStatement(ring.updateHeader);
-        update.bind(1, total);
-        update.bind(2, seq);
-        if (update.execDML() == 0) {
-            CppSQLite3Statement insert = db.compileStatement(ring.insertHeader);
-            insert.bind(1, total);
-            insert.bind(2, seq);
-            insert.execDML();
-        }
-        DbSucceeded();
-        ring.headerPending = 0;
-        return true;
-    } catch (const CppSQLite3Exception& e) {
-        ring.headerPending = 1;
-        if (!RecoverFromDbError("updating a ring header", ring, e))
-            storageLost = true;
-        return false;
+    FormatDecimal(total, totalValue);
+    FormatDecimal(seq, seqValue);
+    CppSQLite3Statement update = db.compileStatement(ring.updateHeader);
+    update.bind(1, total);
+    update.bind(2, seq);
+    if (update.execDML() == 0) {
+        CppSQLite3Statement insert = db.compileStatement(ring.insertHeader);
+        insert.bind(1, total);
+        insert.bind(2, seq);
+        insert.execDML();
     }
 }
 
@@ -203,23 +212,29 @@ struct SlotWrite {
     const wchar_t* insert;
 };
 
-// Writes the next event into the slot after the newest; the slot and the total advance only
-// once the row was written, then the header follows. False when nothing was written.
+// Writes the next event into the slot after the newest, and the header naming it, in one
+// transaction: a power cut leaves both or neither, so the next event never takes the slot of
+// one that was written. The slot and the total advance only once both were committed. False
+// when nothing was written; stop is set when the rest of the tick must wait.
 template <class BindOverwrite, class BindInsert>
 bool WriteEvent(const RingTable& ring, const SlotWrite& sql, BindOverwrite bindOverwrite, BindInsert bindInsert,
-                bool& storageLost)
+                bool& stop)
 {
-    if (!ring.indexRead && !LoadIndex(ring))
+    if (!ring.indexRead && !LoadIndex(ring, stop))
         return false;
     const DWORD slot = ring.seq % ring.rows + 1;
+    const DWORD total = ring.total + 1;
     wchar_t slotText[16];
     FormatDecimal(slotText, slot);
     {
         CFaultDbLock lock(SQLITE_MUTEX_WAIT_MS);
         if (!lock.Held())
             return false;
+        CppSQLite3DB& db = FaultDatabase();
+        bool inTransaction = false;
         try {
-            CppSQLite3DB& db = FaultDatabase();
+            db.execDML(L"begin transaction;");
+            inTransaction = true;
             CppSQLite3Statement overwrite = db.compileStatement(sql.overwrite);
             bindOverwrite(overwrite, slotText);
             if (overwrite.execDML() == 0) {
@@ -227,21 +242,25 @@ bool WriteEvent(const RingTable& ring, const SlotWrite& sql, BindOverwrite bindO
                 bindInsert(insert, slotText);
                 insert.execDML();
             }
+            WriteHeaderRow(db, ring, total, slot);
+            db.execDML(L"commit transaction;");
+            inTransaction = false;
             DbSucceeded();
         } catch (const CppSQLite3Exception& e) {
-            if (!RecoverFromDbError("writing a ring row", ring, e))
-                storageLost = true;
+            if (inTransaction)
+                RollBack(db);
+            if (!RecoverFromDbError("writing a ring row and its header", ring, e))
+                stop = true;
             return false;
         }
     }
-    ring.total = ring.total + 1;
+    ring.total = total;
     ring.seq = slot;
     FaultLogPause(FAULT_LOG_PAUSE_MS);
-    WriteHeader(ring, storageLost);
     return true;
 }
 
-bool WriteFaultBegin(int code, const wchar_t* stamp, bool& storageLost)
+bool WriteFaultBegin(int code, const wchar_t* stamp, bool& stop)
 {
     wchar_t codeText[16];
     FormatDecimal(codeText, code);
@@ -264,11 +283,11 @@ bool WriteFaultBegin(int code, const wchar_t* stamp, bool& storageLost)
             s.bind(4, L"0");
             s.bind(5, L"0");
         },
-        storageLost);
+        stop);
 }
 
 // Closes every open row of the code. False when the statement did not run.
-bool WriteFaultEnd(int code, const wchar_t* stamp, bool& storageLost)
+bool WriteFaultEnd(int code, const wchar_t* stamp, bool& stop)
 {
     wchar_t codeText[16];
     FormatDecimal(codeText, code);
@@ -286,7 +305,7 @@ bool WriteFaultEnd(int code, const wchar_t* stamp, bool& storageLost)
         return true;
     } catch (const CppSQLite3Exception& e) {
         if (!RecoverFromDbError("closing a fault row", FaultRing(), e))
-            storageLost = true;
+            stop = true;
         return false;
     }
 }
@@ -305,14 +324,17 @@ void SetBit(BYTE (&bytes)[FAULT_LOG_BYTES], int code, bool on)
 }
 
 // The first armed tick closes, in one transaction, the rows a previous run left open for codes
-// that are no longer active. True when the pass was made.
-bool CloseStaleFaultRows(const BYTE (&present)[FAULT_LOG_BYTES], const wchar_t* stamp)
+// that are no longer active. A code that is active and still has its open row continues that
+// row: it counts as active before, so it gets no second one. True when the pass was made.
+bool CloseStaleFaultRows(const BYTE (&present)[FAULT_LOG_BYTES], BYTE (&last)[FAULT_LOG_BYTES],
+                         const wchar_t* stamp)
 {
     CFaultDbLock lock(SQLITE_MUTEX_WAIT_MS);
     if (!lock.Held())
         return false;
     CppSQLite3DB& db = FaultDatabase();
     bool inTransaction = false;
+    BYTE continuing[FAULT_LOG_BYTES] = {};
     try {
         db.execDML(L"begin transaction;");
         inTransaction = true;
@@ -328,20 +350,26 @@ bool CloseStaleFaultRows(const BYTE (&present)[FAULT_LOG_BYTES], const wchar_t* 
             update.execDML();
         }
         update.finalize();
-        db.execDML(L"commit transaction;");
-        DbSucceeded();
-        return true;
-    } catch (const CppSQLite3Exception& e) {
-        if (inTransaction) {
-            try {
-                db.execDML(L"rollback transaction;");
-            } catch (const CppSQLite3Exception&) {
-                // the connection is already gone
-            }
+        CppSQLite3Query open =
+            db.execQuery(L"select distinct err_no from tblFAULT where err_end = 0 and seq_no > 0;");
+        for (; !open.eof(); open.nextRow()) {
+            const DWORD code = LeadingDecimal(open.fieldValue(0));
+            if (code >= 1 && code <= FAULT_LOG_CODES && BitSet(present, static_cast<int>(code)))
+                SetBit(continuing, static_cast<int>(code), true);
         }
+        open.finalize();
+        db.execDML(L"commit transaction;");
+        inTransaction = false;
+        DbSucceeded();
+    } catch (const CppSQLite3Exception& e) {
+        if (inTransaction)
+            RollBack(db);
         RecoverFromDbError("closing the stale fault rows", FaultRing(), e);
         return false;
     }
+    for (int j = 0; j < FAULT_LOG_BYTES; ++j)
+        last[j] = static_cast<BYTE>(last[j] | continuing[j]);
+    return true;
 }
 
 }  // namespace
@@ -409,10 +437,11 @@ void LogFaults(FaultLoggerFields fields)
     if (!FaultLogFirstRun) {
         if (!CheckFaultStorage())
             return;
-        // Made once a run; a pass the mutex or the database kept from running is made at the
-        // next tick, so that no stale row stays open.
-        if (CloseStaleFaultRows(fields.present, stamp))
-            FaultLogFirstRun = 1;
+        // Made once a run, before any begin is written (it decides which open rows continue);
+        // a pass the mutex or the database kept from running is made at a later tick.
+        if (!CloseStaleFaultRows(fields.present, fields.last, stamp))
+            return;
+        FaultLogFirstRun = 1;
     }
 
     fields.changed = 0;
@@ -420,24 +449,22 @@ void LogFaults(FaultLoggerFields fields)
         if (fields.present[j] != fields.last[j])
             fields.changed = 1;
 
-    if (!fields.changed && !FaultLogHeaderPending)
+    if (!fields.changed)
         return;
     if (!CheckFaultStorage())
         return;
-    bool storageLost = false;
-    if (FaultLogHeaderPending)
-        WriteHeader(FaultRing(), storageLost);
 
     // A code's beginning or end counts as handled only once its row was written; what was
-    // skipped is seen again at the next tick.
-    for (int code = 1; code <= FAULT_LOG_CODES && fields.changed && !storageLost; ++code) {
+    // skipped is seen again at a later tick.
+    bool stop = false;
+    for (int code = 1; code <= FAULT_LOG_CODES && !stop; ++code) {
         const bool now = BitSet(fields.present, code);
         const bool before = BitSet(fields.last, code);
         if (now == before)
             continue;
         fields.codeWriting = code;
         fields.endWriting = now ? 0 : 1;
-        const bool written = now ? WriteFaultBegin(code, stamp, storageLost) : WriteFaultEnd(code, stamp, storageLost);
+        const bool written = now ? WriteFaultBegin(code, stamp, stop) : WriteFaultEnd(code, stamp, stop);
         if (written)
             SetBit(fields.last, code, now);
     }
@@ -449,16 +476,14 @@ void LogForcedRotation()
     FormatFaultTimeStamp(stamp);
     if (!CheckFaultStorage())
         return;
-    bool storageLost = false;
-    if (RotateLogHeaderPending)
-        WriteHeader(RotateRing(), storageLost);
 
     const BYTE on = theMachineState.ForcedRotationOn;
-    if (!theMachineState.ForcedRotationLogged && on && !storageLost) {
+    if (!theMachineState.ForcedRotationLogged && on) {
         const SlotWrite sql = {
             L"update tblQzRotateINFO set start_time = ? where (rotate_no = ?);",
             L"insert into tblQzRotateINFO values(?, ?, '0');",
         };
+        bool stop = false;
         const bool written = WriteEvent(
             RotateRing(), sql,
             [&](CppSQLite3Statement& s, const wchar_t* slot) {
@@ -469,7 +494,7 @@ void LogForcedRotation()
                 s.bind(1, slot);
                 s.bind(2, stamp);
             },
-            storageLost);
+            stop);
         // A start that was not written is tried again at the next tick.
         if (!written)
             return;

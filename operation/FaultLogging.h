@@ -15,7 +15,7 @@ constexpr int FAULT_LOG_BYTES = 16;         // items 52-55, 60-63 of group 0, th
 constexpr int FAULT_LOG_CODES = 8 * FAULT_LOG_BYTES;
 constexpr DWORD FAULT_LOG_RING_ROWS = 1000;  // tblFAULT
 constexpr DWORD ROTATE_LOG_RING_ROWS = 10;   // tblQzRotateINFO
-constexpr DWORD FAULT_LOG_PAUSE_MS = 10;     // between an event's row and its header update
+constexpr DWORD FAULT_LOG_PAUSE_MS = 10;     // after each event written
 
 // ---- values kept in memory
 extern DWORD FaultLogSeq;       // newest slot of tblFAULT (1 at start)
@@ -27,15 +27,11 @@ extern BYTE FaultLogFirstRun;   // 1 once the first armed tick closed the stale 
 // anew); no event is written before, so a slot is never taken from the start values by mistake.
 extern BYTE FaultLogIndexRead;
 extern BYTE RotateLogIndexRead;
-// 1 while a header update failed after its event's row was written; it is made again at the
-// next tick, so that a restart does not take an older slot and overwrite the newest event.
-extern BYTE FaultLogHeaderPending;
-extern BYTE RotateLogHeaderPending;
 // Set by the start-up dialog 10010 ms after it opened; before, the fault logger only follows
 // the bits.
 extern Relaxed<BYTE> FaultLoggingArmed;
 
-// The pause between an event's row and its header update (Sleep; replaceable for tests).
+// The pause after each event written (Sleep; replaceable for tests).
 extern void (*FaultLogPause)(DWORD milliseconds);
 
 // Takes SQLiteMutex for one ring statement, waiting at most `waitMs`; released when it goes out

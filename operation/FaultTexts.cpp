@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -538,9 +539,10 @@ constexpr AlarmRow kAlarmRows[] = {
 };
 
 // The rows follow an older order of faults than the fault codes: each code shows the row that
-// names its own fault. A code without a row here has no name in these languages (18, 19, 27, 28,
-// 30, 32, 50). Rows that name a fault without a code ("kept") stay where they stand, unless the
-// fault of that code has a row of its own elsewhere (rows 31, 39 and 49 are not shown).
+// names its own fault. A code without a row here shows its English name (32, 44, 48, 50) or,
+// without one, nothing. Rows that name a fault without a code of its own (GPS send, diesel
+// temperatures, the front right leg, GPS errors, grease) are never shown: showing them for the
+// code of the same number would name another fault.
 struct AlarmRowOfCode {
     int code;
     int position;
@@ -571,7 +573,6 @@ constexpr AlarmRowOfCode kAlarmRowOfCode[] = {
     {24, 35}, // SQ2
     {25, 36}, // SQ3
     {26, 37}, // SQ4
-    {29, 29}, // kept: GPS send
     {31, 53}, // initial parameters
     {33, 1},  // boom movement forbidden
     {34, 2},  // leg movement forbidden
@@ -584,11 +585,9 @@ constexpr AlarmRowOfCode kAlarmRowOfCode[] = {
     {41, 14}, // vertical angle
     {42, 38}, // first maintenance
     {43, 40}, // hydraulic oil change
-    {44, 44}, // kept: diesel oil temperature
     {45, 41}, // oil temperature low
     {46, 42}, // oil temperature high
     {47, 43}, // temperature sensor 1
-    {48, 48}, // kept: diesel water temperature
     {49, 45}, // temperature sensor 2
     {51, 50}, // left rear leg force
     {52, 51}, // right rear leg force
@@ -599,11 +598,6 @@ constexpr AlarmRowOfCode kAlarmRowOfCode[] = {
     {57, 57}, // left rear leg off ground
     {58, 58}, // right rear leg warning
     {59, 59}, // right rear leg off ground
-    {60, 60}, // kept: right front leg warning
-    {61, 61}, // kept: right front leg off ground
-    {62, 62}, // kept: GPS
-    {63, 63}, // kept: GPS
-    {64, 64}, // kept: GPS communication
 };
 
 // Single texts that name another fault than the rest of their row. The German right-leg texts
@@ -623,8 +617,6 @@ constexpr AlarmTextOverride kAlarmTextOverrides[] = {
     {53, kGerman, 51, kGerman},
     {58, kGerman, 60, kGerman},
     {59, kGerman, 61, kGerman},
-    {60, kGerman, 58, kGerman},
-    {61, kGerman, 59, kGerman},
 };
 
 // ---- indexes by code
@@ -771,6 +763,16 @@ const wchar_t* FaultCodeListName(int code, int language)
     return row->chinese;
 }
 
+const wchar_t* EnglishFaultName(int code)
+{
+    const ActiveFaultRow* row = Find(kActiveFaultTexts, kActiveIndex, code);
+    if (!row || !row->english)
+        return nullptr;
+    // The English entry is " c:" and the name.
+    const wchar_t* colon = std::wcschr(row->english, L':');
+    return colon ? colon + 1 : nullptr;
+}
+
 const wchar_t* AlarmLineText(int code, int language)
 {
     if (language == 0) {
@@ -782,8 +784,10 @@ const wchar_t* AlarmLineText(int code, int language)
         return L"";
     const wchar_t* const blank = column == kSpanish ? L" " : L"  ";
     const AlarmRowOfCode* source = Find(kAlarmRowOfCode, kAlarmRowOfCodeIndex, code);
-    if (!source)
-        return blank;
+    if (!source) {
+        const wchar_t* english = EnglishFaultName(code);
+        return english ? english : blank;
+    }
     int position = source->position;
     int sourceColumn = column;
     for (const AlarmTextOverride& o : kAlarmTextOverrides) {

@@ -26,8 +26,12 @@ const wchar_t* NumberedFaultName(int code);
 // language the English name for codes 1 to 59 and the Chinese name above. Empty when none.
 const wchar_t* FaultCodeListName(int code, int language);
 
+// The English name of a fault code (codes 1 to 59: "Main press sensor fault"), or null.
+const wchar_t* EnglishFaultName(int code);
+
 // Run page alarm line. Language 0: "c:name" from the Chinese table, or a single blank " " when
-// the code has no entry there (the run page then shows no alarm). Languages 1 to 6: the name of
-// the code's fault in that language, or "  " (" " in Spanish) when the language has none.
+// the code has no entry there (the run page then shows no alarm). Languages 1 to 6: the row of
+// that language's table that names the code's fault; where no row does, the code's English
+// name; where there is none, "  " (" " in Spanish). Never a row that names another fault.
 // Any other language gives an empty text.
 const wchar_t* AlarmLineText(int code, int language);

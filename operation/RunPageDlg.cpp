@@ -669,7 +669,27 @@ void CRunPageDlg::UpdateAlarmField(COLORREF backColor)
 {
     BYTE bytes[FAULT_BYTES];
     ReadFaultBytes(bytes);
-    const int code = StepAlarmLine(bytes);
+    ShowAlarmCode(StepAlarmLine(bytes), backColor);
+}
+
+void CRunPageDlg::RedrawAlarmField(COLORREF backColor)
+{
+    BYTE bytes[FAULT_BYTES];
+    ReadFaultBytes(bytes);
+    bool any = false;
+    for (BYTE b : bytes)
+        any = any || b != 0;
+    // With every fault gone, or none shown yet, the line takes its step as ever.
+    if (!any || AlarmShownCode == 0) {
+        ShowAlarmCode(StepAlarmLine(bytes), backColor);
+        return;
+    }
+    AlarmIconOn = 1;
+    ShowAlarmCode(AlarmShownCode, backColor);
+}
+
+void CRunPageDlg::ShowAlarmCode(int code, COLORREF backColor)
+{
     CString text;
     if (code != 0) {
         const int language = Language();
@@ -760,13 +780,24 @@ void CRunPageDlg::OnEnterPage()
 {
     // Another page of group 0 may have taken the changes into the shadow without drawing them
     // here: draw every field again from the present values.
-    theMachineState.RefreshChangedItems(&CRunPageDlg::UpdateField, this, 0, 0, 79, LABEL_WHITE, LABEL_BLACK);
-    for (int field = 0; field < RUN_FIELDS; ++field)
-        UpdateField(field, field == 10 ? LABEL_RED : LABEL_WHITE, LABEL_BLACK);
+    theMachineState.RefreshChangedItems(&CRunPageDlg::UpdateFieldOnEntry, this, 0, 0, 79, LABEL_WHITE, LABEL_BLACK);
+    // The alarm line is drawn at the code it shows: entering the page does not step it on.
+    for (int field = 0; field < RUN_FIELDS; ++field) {
+        if (field == 10)
+            RedrawAlarmField(LABEL_BLACK);
+        else
+            UpdateField(field, LABEL_WHITE, LABEL_BLACK);
+    }
     // Without a turret angle the field stays grey until its items change.
     if (!TurretAngleConfigured())
         UpdateTurretAngleState();
     ShowMaintenanceReminder();
+}
+
+void CRunPageDlg::UpdateFieldOnEntry(int field, COLORREF textColor, COLORREF backColor, BYTE flag)
+{
+    if (field != 10)
+        UpdateField(field, textColor, backColor, flag);
 }
 
 void CRunPageDlg::ShowMaintenanceReminder()

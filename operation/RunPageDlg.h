@@ -5,6 +5,7 @@
 // metering, the pump-test link), and its slow timer raises the forced-function and
 // inclinometer pop-ups.
 #include "machine/MachineState.h"
+#include "netlink/KavoSocket.h"
 #include "operation/FaultTexts.h"
 #include "operation/TimeQuery.h"
 #include "platform/CString.h"
@@ -164,11 +165,14 @@ public:
     BYTE MeteringJustStarted;  // F4 has just started the meter
     // The controller's date (items 1 to 4 of group 0) as the clock routine last saw it.
     BYTE m_clockDateSeen[4];
+    CConnectServer m_Link;  // the program's one link to the test server
 
     // ---- the page
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void UpdateField(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
+    // The entry's refresh: every field but the alarm line, which the entry draws unstepped.
+    void UpdateFieldOnEntry(int field, COLORREF textColor, COLORREF backColor, BYTE flag = 0);
     void Relayout();
     void RebuildControls();
     void UpdateTitleText();
@@ -217,5 +221,9 @@ protected:
 private:
     void ShowPicture(int id, bool show);
     void ConfigureGauges();
+    // Field 10: one step of the alarm line, then its code drawn.
     void UpdateAlarmField(COLORREF backColor);
+    // Field 10 drawn again at the code it shows (a first step when it shows none).
+    void RedrawAlarmField(COLORREF backColor);
+    void ShowAlarmCode(int code, COLORREF backColor);
 };

@@ -14,6 +14,12 @@ public:
     T load() const noexcept { return std::atomic_ref<T>(const_cast<T&>(m_value)).load(std::memory_order_relaxed); }
     void store(T v) noexcept { std::atomic_ref<T>(m_value).store(v, std::memory_order_relaxed); }
 
+    // Writes desired only while the value is still expected (one atomic step); false otherwise.
+    bool CompareAndSet(T expected, T desired) noexcept
+    {
+        return std::atomic_ref<T>(m_value).compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+    }
+
     operator T() const noexcept { return load(); }
     Relaxed& operator=(T v) noexcept { store(v); return *this; }
     Relaxed& operator=(const Relaxed& other) noexcept { store(other.load()); return *this; }

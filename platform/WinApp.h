@@ -8,11 +8,16 @@ class CWnd;
 class CWinApp {
 public:
     CWinApp();
+    // The application object of a shared library: not the program's (AfxGetApp), but started
+    // by the platform before the program's InitInstance and ended when the program ends.
+    enum LibraryApplication { libraryApplication };
+    explicit CWinApp(LibraryApplication);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance() { return FALSE; }
+    virtual int ExitInstance() { return 0; }
     // Background and text colour of dialogs that do not paint their own.
     void SetDialogBkColor(COLORREF background = RGB(192, 192, 192), COLORREF text = RGB(0, 0, 0));
 
@@ -22,6 +27,12 @@ public:
 };
 
 CWinApp* AfxGetApp();
+
+// Runs the InitInstance of every library application in the order the libraries were loaded;
+// false when one refused (the program then ends as a library that failed to load would).
+bool RunLibraryInitInstances();
+// Runs the ExitInstance of each library whose start succeeded, the last started first; once.
+void RunLibraryExitInstances();
 
 // The program's entry: parses the command line, starts the platform, lets the program prepare
 // (prepare may be null; false ends the program with status 1), runs the application's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds and runs the tests: once normally, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the CAN-thread tests under ThreadSanitizer.
+# and UndefinedBehaviorSanitizer, and the CAN-thread and network-link tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -16,5 +16,5 @@ cmake --build build/asan -j"$jobs"
   ctest --output-on-failure -j"$jobs" --timeout 600)
 
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPUMP_TSAN=ON -DPUMP_BENCH=OFF
-cmake --build build/tsan -j"$jobs" --target test_machine_can
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread)' --timeout 600)
+cmake --build build/tsan -j"$jobs" --target test_machine_can test_netlink_link test_netlink_start
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread|Link)' --timeout 600)

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig libcairo2-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core
   libsdl2-dev libpng-dev libstb-dev libsodium-dev
-  xvfb xauth python3
+  xvfb xauth python3 iproute2
 )
 missing=()
 for package in "${packages[@]}"; do

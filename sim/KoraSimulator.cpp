@@ -51,6 +51,16 @@ const KoraSimulator::ScheduledFrame KoraSimulator::kSchedule[] = {
     {FrameId(0x17, 0x51), 200, 140, SendWhen::Always},
     {FrameId(0x17, 0x52), 200, 160, SendWhen::Always},
     {FrameId(0x17, 0x53), 200, 180, SendWhen::Always},
+    {FrameId(0x17, 0xA1), 200, 10, SendWhen::Always},
+    {FrameId(0x17, 0xA2), 200, 30, SendWhen::Always},
+    {FrameId(0x17, 0xA3), 200, 50, SendWhen::Always},
+    {FrameId(0x17, 0xA4), 200, 70, SendWhen::Always},
+    // the diagnosis conditions answer a display that shows group 11
+    {FrameId(0x17, 0x90), 200, 90, SendWhen::Diagnosis},
+    {FrameId(0x17, 0x91), 200, 110, SendWhen::Diagnosis},
+    {FrameId(0x17, 0x92), 200, 130, SendWhen::Diagnosis},
+    {FrameId(0x17, 0x93), 200, 150, SendWhen::Diagnosis},
+    {FrameId(0x17, 0x94), 200, 170, SendWhen::Diagnosis},
     // start-up: the initial parameters and the verdict, repeated while the display shows group 1
     {tx::InitParamA, 200, 30, SendWhen::StartUp},
     {tx::InitParamB, 200, 90, SendWhen::StartUp},
@@ -73,9 +83,9 @@ const KoraSimulator::DisplayFrameHandler KoraSimulator::kDisplayHandlers[] = {
     {rx::DisplayInfo, &KoraSimulator::OnInfo},
     {rx::DisplayInfoB, &KoraSimulator::OnInfo},
     {rx::InitParamMissing, &KoraSimulator::OnInitParamMissing},
-    // known frames whose answers belong to later work: diagnosis, pressure hold, boom log
+    {rx::HoldCommand, &KoraSimulator::OnHoldCommand},
+    // known frames whose answers belong to later work: diagnosis request, boom log
     {rx::DiagRequest, &KoraSimulator::OnNoEffect},
-    {rx::HoldCommand, &KoraSimulator::OnNoEffect},
     {rx::BoomLogAck, &KoraSimulator::OnNoEffect},
 };
 
@@ -176,12 +186,17 @@ void KoraSimulator::Tick()
     if (m_nowMs % 100 == 0) {
         m_machine.Advance(0.1, m_link.operatorCommands);
         m_machine.WriteTo(m_image);
+        m_machine.WriteConditions(m_image, m_link.operatorCommands);
+        m_holds.Advance(0.1, m_holdCommand);
+        m_holds.WriteTo(m_image);
     }
 
     for (const ScheduledFrame& entry : kSchedule) {
         if ((m_nowMs + 1000 - entry.phaseMs) % entry.periodMs != 0)
             continue;
         if (entry.when == SendWhen::StartUp && !InStartUp())
+            continue;
+        if (entry.when == SendWhen::Diagnosis && !(m_link.heard && m_link.shownGroup == 11))
             continue;
         Emit(entry.id);
     }
@@ -368,6 +383,9 @@ void KoraSimulator::OnClockSet(const uint8_t* data)
     m_clockMs = 0;
     WriteClock();
 }
+
+// The pressure-holding command and settings; the display sends them only while a hold page shows.
+void KoraSimulator::OnHoldCommand(const uint8_t* data) { std::memcpy(m_holdCommand, data, sizeof m_holdCommand); }
 
 void KoraSimulator::OnNoEffect(const uint8_t*) {}
 

@@ -9,6 +9,7 @@
 #include "platform/Devices.h"
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
+#include "sim/ServiceTests.h"
 #include "sim/SimClock.h"
 
 namespace kora {
@@ -76,6 +77,7 @@ public:
     const ControllerImage& FromDisplay() const { return m_fromDisplay; }
     const DisplayLinkView& Link() const { return m_link; }
     const MachineModel& Machine() const { return m_machine; }
+    const PressureHoldModel& Holds() const { return m_holds; }
 
     // Whether the display is sending the values of group g (its page may send them).
     bool DisplaySendsGroup(uint8_t group) const;
@@ -83,7 +85,7 @@ public:
     bool InStartUp() const { return !m_link.heard || m_link.shownGroup == 1; }
 
 private:
-    enum class SendWhen { Always, StartUp };
+    enum class SendWhen { Always, StartUp, Diagnosis };
     struct ScheduledFrame {
         uint32_t id;
         uint16_t periodMs;
@@ -108,6 +110,7 @@ private:
     void OnInfo(const uint8_t* data);
     void OnInitParamMissing(const uint8_t* data);
     void OnClockSet(const uint8_t* data);
+    void OnHoldCommand(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
     bool TakeOverBlockFrame(uint32_t id, const uint8_t* data);
 
@@ -118,6 +121,8 @@ private:
     ControllerImage m_image;
     ControllerImage m_fromDisplay;  // the display's frames, by the same layouts
     MachineModel m_machine;
+    PressureHoldModel m_holds;
+    uint8_t m_holdCommand[8] = {};
     DisplayLinkView m_link;
     int64_t m_clockSeconds = 0;
     uint32_t m_clockMs = 0;

@@ -1,6 +1,7 @@
 #include "sim/MachineModel.h"
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace kora {
 namespace {
@@ -334,15 +335,8 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(kExtra, kExtraRunFlags + 2, static_cast<uint8_t>(Round(m_pressure)));
     image.Put(kExtra, kExtraRunFlags + 3, 0);
 
-    image.Put(2, static_cast<uint16_t>(g2::Inputs + 3), m_alarmInputOn ? 0x01 : 0x00);
-    image.Put(2, g2::MainPressure, static_cast<uint8_t>(Round(m_pressure)));
-    image.Put(2, g2::MixerPressure, static_cast<uint8_t>(Round(m_mixerPressure)));
-    // Live drive currents of the fourteen motions while the boom moves: twelve in 0x17/0x50 to
-    // 0x52, the last two in 0x17/0x53.
-    for (int motion = 0; motion < 14; ++motion) {
-        const auto at = static_cast<uint16_t>(motion < 12 ? g2::BoomCurrents + 2 * motion : g2::BoomCurrentsLast + 2 * (motion - 12));
-        image.Put16(2, at, DriveCurrent(motion));
-    }
+    WriteInputsOutputs(image);
+    WriteValveValues(image);
 
     // Fault bytes: bit k of byte j is code 8 j + k + 1.
     uint8_t faultBytes[16] = {};
@@ -359,6 +353,133 @@ void MachineModel::WriteTo(ControllerImage& image) const
     }
     for (int j = 0; j < 8; ++j)
         image.Put(kExtra, static_cast<uint16_t>(kExtraFaultBytes + j), faultBytes[8 + j]);
+}
+
+namespace {
+uint8_t Bits(std::initializer_list<bool> bits)
+{
+    uint8_t value = 0;
+    int k = 0;
+    for (bool b : bits)
+        value = static_cast<uint8_t>(value | (b ? 1u << k : 0u)), ++k;
+    return value;
+}
+}  // namespace
+
+void MachineModel::WriteInputsOutputs(ControllerImage& image) const
+{
+    const bool pumping = m_phase == Phase::Pumping;
+    const bool reversing = m_phase == Phase::Reversing;
+    const bool working = m_phase != Phase::Idle;
+    // The main cylinders run one half stroke each way; the four proximity switches mark the
+    // cylinder ends, the swing cylinder turns at every end.
+    const bool firstHalf = m_strokeFraction < 0.5;
+    const int quarter = static_cast<int>(m_strokeFraction * 4) % 4;
+    const bool oilHot = m_oilTemperature > 50;
+
+    uint8_t in[7];
+    // 8: stop circuit closed, remote, travel/pump position, forward, reverse, remote stop closed
+    in[0] = Bits({true, m_remote, false, true, pumping, reversing, true, false});
+    // 9: displacement up/down, proximity switches 1 to 4, main cylinder forward/back
+    in[1] = Bits({false, false, working && quarter == 0, working && quarter == 1, working && quarter == 2,
+                  working && quarter == 3, working && firstHalf, working && !firstHalf});
+    // 10: swing cylinder forward/back, the two pressure switches, manual speed up/down
+    in[2] = Bits({working && firstHalf, working && !firstHalf, m_pressure > 8, m_pressure > 16, false, false});
+    // 11: the alarm input (high pressure), preheat, water pump, mixer, boom in place ...
+    in[3] = Bits({m_alarmInputOn, false, false, working, !working, false, false, false});
+    // 12: horn, mixer reverse, gauge switch, spare, fence, float switch, slewing limits
+    in[4] = Bits({false, false, false, false, true, true, m_turretAngle <= -355, m_turretAngle >= 355});
+    // 13: the four outrigger switches, outrigger and boom levers
+    in[5] = Bits({true, true, true, true, false, std::fabs(m_turretTarget - m_turretAngle) > 0.05});
+    in[6] = 0;
+    for (int i = 0; i < 7; ++i)
+        image.Put(2, static_cast<uint16_t>(g2::Inputs + i), in[i]);
+
+    uint8_t out[8] = {};
+    // 16: position switch, remote power, pump/travel position lamps, horn, accumulator, speed up/down
+    out[0] = Bits({true, m_remote, true, false, false, working, working && m_engineSpeed < 880, !working && m_engineSpeed > 800});
+    // 17: DT1 to DT6 by phase and stroke half, boom damping valves
+    out[1] = Bits({working, working && firstHalf, working && !firstHalf, reversing, reversing && firstHalf,
+                   reversing && !firstHalf, false, false});
+    // 18: cruise, mixer valve, water pump valve, mixer reverse, fan motor, piston retract valve
+    out[2] = Bits({false, working, false, false, oilHot, false});
+    // 19: gauge valve, low pressure/DT3, engine stop, throttle cut, main pumps 1 and 2, spare, fan charge
+    out[3] = Bits({false, !m_highPressure && working, false, false, working, working && m_displacement > 50, false, oilHot});
+    // 20: slewing limit valves, outrigger valve, bypass valve, DT7, DT8, DT17, DT18
+    out[4] = Bits({m_turretAngle <= -355, m_turretAngle >= 355, false, !working, false, false, false, false});
+    for (int i = 0; i < 8; ++i)
+        image.Put(2, static_cast<uint16_t>(g2::Outputs + i), out[i]);
+}
+
+void MachineModel::WriteConditions(ControllerImage& image, uint8_t operatorCommands) const
+{
+    const bool pumping = m_phase == Phase::Pumping;
+    const bool working = m_phase != Phase::Idle;
+    const bool forced = operatorCommands & command::ForcedPumping;
+    const bool slewing = std::fabs(m_turretTarget - m_turretAngle) > 0.05;
+    const double speed = m_engineSpeed;
+    image.Put16(11, 0, static_cast<uint16_t>(Round(speed)));
+    image.Put16(11, 2, static_cast<uint16_t>(Round(m_displacement * 100)));
+    image.Put16(11, 4, static_cast<uint16_t>(Round(m_displacement * 6)));
+    image.Put(11, 6, static_cast<uint8_t>(Round(m_displacement)));
+    // 7: pump position, speed > 200, no emergency stop, forced pumping, oil not hot, oil not low, accumulator
+    image.Put(11, 7, Bits({true, speed > 200, true, forced, m_oilTemperature < 70, m_oilTemperature > 5, working}));
+    // 8: remote forward, local forward, speed > 1000, DT1, accumulator
+    image.Put(11, 8, Bits({pumping && m_remote, pumping && !m_remote, speed > 1000, working, working}));
+    // 10 and 11: preheating; 12: main cylinder jog; 14 and 15: piston retraction
+    image.Put(11, 10, Bits({false, !m_remote, !working, !working, !working, true, speed > 1400, working}));
+    image.Put(11, 11, Bits({working && m_strokeFraction >= 0.5}));
+    image.Put(11, 12, Bits({false, false, !m_remote, !working, working}));
+    image.Put(11, 14, Bits({false, !m_remote, !working, !working, !working, true, speed > 1200}));
+    image.Put(11, 15, static_cast<uint8_t>(working ? 0x80 : 0));
+    // 16: outriggers; 18: engine speed control
+    image.Put(11, 16, Bits({false, false, !m_remote, !working, !slewing, false}));
+    image.Put(11, 18, Bits({pumping, false, m_displacement > 20, true, pumping && speed < 1400, !working && speed > 800}));
+    image.Put16(11, 20, static_cast<uint16_t>(Round(m_displacement * 300)));
+    image.Put16(11, 22, static_cast<uint16_t>(Round(speed)));
+    // 24, 25: boom sections; 27, 28: slewing
+    image.Put(11, 24, Bits({slewing, m_remote, slewing, false, slewing, false, false, false}));
+    image.Put(11, 25, 0);
+    image.Put(11, 27, Bits({slewing, m_remote, slewing, true, std::fabs(m_turretAngle) < 355, false, false}));
+    image.Put(11, 28, Bits({false, true}));
+    const long angle = Round(m_turretAngle * 10);
+    image.Put16(11, 29, static_cast<uint16_t>(std::labs(angle)));
+    image.Put(11, 31, angle < 0 ? 1 : 0);
+    // 32: displacement adjustment; 34: the oil temperature sensor's value
+    image.Put(11, 32, Bits({working && m_displacement < m_displacementTarget, false, m_oilTemperature > 20}));
+    image.Put(11, 34, static_cast<uint8_t>(Round(std::max(0.0, m_oilTemperature))));
+}
+
+void MachineModel::WriteValveValues(ControllerImage& image) const
+{
+    const bool working = m_phase != Phase::Idle;
+    // 24-27: the main pump and swing valve currents (mA), 0 at rest.
+    const auto pumpCurrent = static_cast<uint16_t>(working ? Round(200 + m_displacement * 4) : 0);
+    image.Put16(2, 24, pumpCurrent);
+    image.Put16(2, 26, static_cast<uint16_t>(working ? 380 : 0));
+    // 52-55: the displacement valve's PWM and current.
+    image.Put16(2, 52, static_cast<uint16_t>(Round(m_displacement * 100)));
+    image.Put16(2, 54, static_cast<uint16_t>(Round(m_displacement * 6)));
+    // 56-59: two signed values (sign byte 1 positive, then the value): the inclinations in tenths.
+    for (int i = 0; i < 2; ++i) {
+        const long tenths = Round(m_inclination[i] * 10);
+        image.Put(2, static_cast<uint16_t>(56 + 2 * i), tenths >= 0 ? 1 : 0);
+        image.Put(2, static_cast<uint16_t>(57 + 2 * i), static_cast<uint8_t>(std::labs(tenths)));
+    }
+    // 28-51 and 72-75: the live drive currents of the fourteen boom motions while the boom moves
+    // (also groups 5 and 6, bytes 8-31 and 88-91).
+    for (int motion = 0; motion < 14; ++motion) {
+        const auto at = static_cast<uint16_t>(motion < 12 ? g2::BoomCurrents + 2 * motion
+                                                          : g2::BoomCurrentsLast + 2 * (motion - 12));
+        image.Put16(2, at, DriveCurrent(motion));
+    }
+    // 60-69: the five boom sections' angles in whole degrees, the first following the turret's
+    // motion; 70: the sensor states (bit k: sensor k faulty) and the damping (bit 5: on).
+    const long swing = Round(std::fabs(m_turretTarget - m_turretAngle));
+    const uint16_t angles[5] = {static_cast<uint16_t>(std::min(90L, 30 + swing)), 35, 110, 72, 18};
+    for (int q = 0; q < 5; ++q)
+        image.Put16(2, static_cast<uint16_t>(g2::Angles + 2 * q), angles[q]);
+    image.Put(2, g2::SensorStates, static_cast<uint8_t>(0x20 | (IsFaultActive(43) ? 0x02 : 0x00)));
 }
 
 }  // namespace kora

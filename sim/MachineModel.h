@@ -27,6 +27,8 @@ public:
     void Advance(double seconds, uint8_t operatorCommands);
     // Writes the machine's values into the controller's image (groups 0 and 2, run flags, faults).
     void WriteTo(ControllerImage& image) const;
+    // The diagnosis condition items of group 11 (items 0 to 39) under the operator's commands.
+    void WriteConditions(ControllerImage& image, uint8_t operatorCommands) const;
 
     Phase CurrentPhase() const { return m_phase; }
     bool IsFaultActive(int code) const;
@@ -56,6 +58,9 @@ private:
     // The live drive current of a motion (0 slewing left, 1 right, then up and down of
     // sections 1 to 6): a proportional valve opened by how far the motion still has to go.
     uint16_t DriveCurrent(int motion) const;
+    // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
+    void WriteInputsOutputs(ControllerImage& image) const;
+    void WriteValveValues(ControllerImage& image) const;
 
     SimRandom m_random;
     Phase m_phase = Phase::Idle;

@@ -1,6 +1,7 @@
 // The stream devices that CreateFile opens by name.
 #include <cwctype>
 #include "platform/devices/DeviceInternal.h"
+#include "platform/net/NetInternal.h"
 
 namespace {
 // Device names are matched without regard to case, as on the panel.
@@ -20,6 +21,8 @@ std::shared_ptr<KernelObject> OpenStreamDevice(const std::wstring& name, DWORD a
         return OpenCanStreamDevice(access);
     if (SameName(name, L"KEY1:"))
         return OpenKeyStreamDevice(access);
+    if (SameName(name, L"NDS0:"))
+        return OpenNdisStreamDevice();
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }

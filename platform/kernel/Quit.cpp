@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 #include "platform/Kernel.h"
+#include "platform/WinApp.h"
 
 namespace {
 struct QuitState {
@@ -83,6 +84,7 @@ int PlatformWaitForQuit()
 
 void PlatformExit(int exitCode)
 {
+    RunLibraryExitInstances();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(stdout);

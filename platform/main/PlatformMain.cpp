@@ -62,6 +62,12 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
                  GetDeviceRoot().c_str());
     // The CAN driver comes up with the device; when its peer is not there, "CAN1:" tries again
     // when it is opened and the program reports the failure its own way.
+    // The libraries' application objects start once the device root is set and seeded, and
+    // before the program's own start; one that refuses ends the program as a failed load would.
+    if (!RunLibraryInitInstances()) {
+        std::fprintf(stderr, "pump: a library refused to start\n");
+        PlatformExit(1);
+    }
     if (!StartCanDevice(&error))
         std::fprintf(stderr, "CAN1: %s\n", error.c_str());
     InitWindowSystem();

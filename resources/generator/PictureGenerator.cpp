@@ -1,6 +1,7 @@
 // Draws the display's pictures and writes them as a C++ source that registers each one by its
 // resource id (RegisterGeneratedPictures). Runs at build time:
 //   picture-generator OUTPUT.cpp FONT_FILE
+//   picture-generator --wires FOLDER FONT_FILE   (the wiring drawings, as BMP files)
 // The output depends only on this program and the font file, so a build is reproducible. A
 // missing font leaves the pictures without text (reported on stderr).
 //
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -258,6 +260,7 @@ void DrawTitleStrip(Canvas& c, TextWriter& text)
 
 #include "RunPagePictures.h"
 #include "PopupPictures.h"
+#include "WiringDrawings.h"
 
 struct Picture {
     unsigned id;
@@ -389,8 +392,13 @@ void RegisterGeneratedPictures()
 
 int main(int argc, char** argv)
 {
+    // picture-generator --wires FOLDER [FONT_FILE]: the wiring drawings as BMP files.
+    if (argc >= 3 && std::string(argv[1]) == "--wires") {
+        TextWriter text(argc > 3 ? argv[3] : "");
+        return WriteWiringDrawings(argv[2], text) ? 0 : 1;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: picture-generator OUTPUT.cpp [FONT_FILE]\n");
+        fprintf(stderr, "usage: picture-generator OUTPUT.cpp [FONT_FILE] | --wires FOLDER [FONT_FILE]\n");
         return 2;
     }
     TextWriter text(argc > 2 ? argv[2] : "");

@@ -68,6 +68,9 @@ struct DisplayDecoder {
             if (message >= 0x30 && message <= 0x36) Copy(5, 32 + 8 * (message - 0x30), d, 0, 8);
             if (message >= 0x70 && message <= 0x76) Copy(6, 32 + 8 * (message - 0x70), d, 0, 8);
             if (message >= 0x37 && message <= 0x3D) Copy(7, 32 + 8 * (message - 0x37), d, 0, 8);
+            if (message >= 0x90 && message <= 0x94) Copy(11, 8 * (message - 0x90), d, 0, 8);
+            if (message == 0xA1) Copy(13, 8, d, 0, 5);
+            if (message >= 0xA2 && message <= 0xA4) Copy(13, 16 + 8 * (message - 0xA2), d, 0, 8);
         } else if (group == 0x12) {
             if (message == 0x03) { rx[1][6] = d[0]; rx[1][7] = d[1]; machineConfig2[0] = d[2]; machineConfig2[1] = d[3]; }
             if (message == 0x02) { ++clockFrames; Copy(0, 1, d, 0, 7); Copy(3, 8, d, 0, 7); }

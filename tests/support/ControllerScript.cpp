@@ -60,11 +60,17 @@ void ControllerE2e::PlayStartUpToTheRunPage()
 
 bool ControllerE2e::WaitForRequestedPage(int page)
 {
-    return peer.WaitForFrame(
-        [&](const CanFrameRecord& f) {
-            return frames::FrameId(f) == frames::CAN_DISPLAY_STATUS && f.data[1] == page;
+    // A number the display has no page for shows the run page as page 3 at once, perhaps before
+    // a frame carried the number; the display then says so on standard error.
+    const std::string standIn = "no page " + std::to_string(page) + " ";
+    return WaitUntil(
+        [&] {
+            for (const CanFrameRecord& f : peer.ReadFramesFor(20))
+                if (frames::FrameId(f) == frames::CAN_DISPLAY_STATUS && f.data[1] == page)
+                    return true;
+            return pump.Stderr().find(standIn) != std::string::npos;
         },
-        kTimeoutMs);
+        kTimeoutMs, 1);
 }
 
 std::string ControllerE2e::ScreenWindow(int id)

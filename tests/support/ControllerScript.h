@@ -62,7 +62,8 @@ protected:
     // run page (the verdict counts once 20 status frames arrived).
     void PlayStartUpToTheRunPage();
     // Reads the bus (so that it never stalls) while waiting for a display status frame with that
-    // requested page.
+    // requested page, or for the display's line that it has no page of that number (the run page
+    // then stands in as page 3).
     bool WaitForRequestedPage(int page);
     // The `screen` object of one window id, or empty when it is not shown.
     std::string ScreenWindow(int id);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include "app/PageTable.h"
 #include "app/StartupDlg.h"
 #include "machine/MachineState.h"
@@ -240,21 +241,39 @@ TEST_F(Switcher, APageWhoseWindowCannotBeMadeLeavesThePreviousPage)
     EXPECT_EQ(page9.m_enterCount, 1);
 }
 
-TEST_F(Switcher, ANumberWithoutAPageShowsTheRunPage)
+TEST_F(Switcher, ANumberWithoutAPageShowsTheRunPageAsPageThree)
 {
-    for (int number : {60, 27, 43, 75, 96, 255}) {
-        SCOPED_TRACE(number);
-        Switch(9);
-        Switch(number);
-        EXPECT_EQ(dlg->m_pShownPage, &runPage);
-        EXPECT_TRUE(runPage.Visible());
-        EXPECT_FALSE(page9.Visible());
-        EXPECT_EQ(runPage.m_enterCount, 0) << "the run page does not prepare itself for it";
-        EXPECT_EQ(theMachineState.RequestedPage, number) << "the request stays";
-        EXPECT_EQ(theMachineState.ShownDataGroup, 0);
-        EXPECT_EQ(KeyTarget(), runPage.m_hWnd);
-        EXPECT_EQ(RunBenchCommand("page"), "ok 3");
+    const int numbers[] = {60, 27, 43, 75, 96, 255};
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (int number : numbers) {
+            SCOPED_TRACE(number);
+            Switch(9);
+            Switch(number);
+            EXPECT_EQ(dlg->m_pShownPage, &runPage);
+            EXPECT_TRUE(runPage.Visible());
+            EXPECT_FALSE(page9.Visible());
+            EXPECT_EQ(runPage.m_enterCount, 0) << "the run page does not prepare itself for it";
+            // It stands as page 3: its fields draw, its keys act, the controller is told page 3.
+            EXPECT_EQ(theMachineState.RequestedPage, 3);
+            EXPECT_EQ(LastShownPage, 3);
+            EXPECT_EQ(theMachineState.ShownDataGroup, 0);
+            EXPECT_EQ(KeyTarget(), runPage.m_hWnd);
+            EXPECT_EQ(RunBenchCommand("page"), "ok 3");
+            dlg->OnTimer(STARTUP_TIMER_SWITCHER);  // the next tick finds nothing to do
+            EXPECT_EQ(runPage.m_enterCount, 0);
+            EXPECT_TRUE(runPage.Visible());
+        }
     }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    for (int number : numbers) {
+        const std::string line = "no page " + std::to_string(number) + " ";
+        const size_t first = errors.find(line);
+        EXPECT_NE(first, std::string::npos) << number << " in " << errors;
+        EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << "one line for the first request of " << number;
+    }
+    EXPECT_TRUE(TimersRun(runPage));
+    Switch(9);
     Switch(3);
     EXPECT_EQ(runPage.m_enterCount, 1) << "its own number enters it";
 }

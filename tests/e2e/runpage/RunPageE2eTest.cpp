@@ -137,6 +137,72 @@ TEST_F(RunPageE2e, ShowsTheControllersValuesInEnglish)
     EXPECT_EQ(pump.Bench("quit"), "ok");
 }
 
+// A page number without a page shows the run page, and the run page then stands as page 3: its
+// clock goes on following the controller, and the controller is told page 3.
+TEST_F(RunPageE2e, ARequestForANumberWithoutAPageKeepsTheClockFollowingTheController)
+{
+    StartAndReachTheRunPage();
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 13:04:09
+    ASSERT_TRUE(WaitForWindow(2711, Text("13:04:09"))) << ScreenWindow(2711);
+
+    struct Step {
+        int number;
+        const char* clock;
+        const char* shown;
+    } steps[] = {
+        {27, "1C1F1202#E80705070D040F", "13:04:15"},
+        {200, "1C1F1202#E80705070D0500", "13:05:00"},
+        {27, "1C1F1202#E80705070E0001", "14:00:01"},  // again: no second line
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.number);
+        ASSERT_EQ(pump.Bench("request " + std::to_string(step.number)), "ok");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                peer.ReadFramesFor(20);
+                return pump.Stderr().find("no page " + std::to_string(step.number) + " ") != std::string::npos;
+            },
+            kTimeoutMs, 1))
+            << pump.Stderr();
+        ASSERT_TRUE(WaitForRequestedPage(3)) << "the controller is told page 3";
+        ASSERT_TRUE(peer.SendLine(step.clock));
+        ASSERT_TRUE(WaitForWindow(2711, Text(step.shown))) << ScreenWindow(2711);
+        EXPECT_EQ(pump.Bench("page"), "ok 3");
+    }
+    const std::string errors = pump.Stderr();
+    const size_t first = errors.find("no page 27 ");
+    EXPECT_EQ(errors.find("no page 27 ", first + 1), std::string::npos) << errors;
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+// In English the alarm line of a code whose fault no row of the English table names shows the
+// code's English name; a code without one shows nothing, never another fault's text.
+TEST_F(RunPageE2e, TheEnglishAlarmLineShowsTheEnglishNameOfACodeWithoutARow)
+{
+    WriteLanguage(1);
+    StartAndReachTheRunPage();
+    ASSERT_TRUE(peer.SendLine("1C1F1105#00000080"));  // code 32
+    ASSERT_TRUE(peer.SendLine("1C1F1106#00080008"));  // codes 44 and 60
+    bool saw32 = false;
+    bool saw44 = false;
+    std::string other;
+    WaitUntil(
+        [&] {
+            peer.ReadFramesFor(20);
+            const std::string line = ScreenWindow(2731);
+            saw32 = saw32 || line.find(Text("Open valve of sixth boom fault")) != std::string::npos;
+            saw44 = saw44 || line.find(Text("Main press sensor fault")) != std::string::npos;
+            if (line.find("leg") != std::string::npos || line.find("diesel") != std::string::npos)
+                other = line;
+            return saw32 && saw44;
+        },
+        kTimeoutMs, 1);
+    EXPECT_TRUE(saw32) << ScreenWindow(2731);
+    EXPECT_TRUE(saw44) << ScreenWindow(2731);
+    EXPECT_EQ(other, "") << "another fault's text";
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
 TEST_F(RunPageE2e, SoftKeysRequestTheForcedPopupTheMenuAndTheLanguagePage)
 {
     StartAndReachTheRunPage();

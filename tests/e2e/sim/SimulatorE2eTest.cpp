@@ -174,7 +174,16 @@ TEST_P(SimulatorStart, ReachesTheControllersVerdictWithinAFewSeconds)
     const int verdict = FirstRequest(log);
     ASSERT_GE(verdict, 0) << "pump ended:\n" << pump.Stderr();
     const LoggedFrame& request = log[static_cast<size_t>(verdict)];
-    EXPECT_EQ(int{request.frame.data[1]}, c.requestedPage) << "the first page the display requests";
+    // Where the display has no page of the verdict's number, the run page stands in as page 3
+    // (the switcher may put 3 into the request before a frame carried the number).
+    const bool standsIn = c.requestedPage != kRunPage && pump.WaitForShownPage(kRunPage, 2000);
+    if (standsIn) {
+        EXPECT_NE(pump.Stderr().find("no page " + std::to_string(c.requestedPage) + " "), std::string::npos)
+            << pump.Stderr();
+    }
+    const int firstPage = request.frame.data[1];
+    EXPECT_TRUE(firstPage == c.requestedPage || (standsIn && firstPage == kRunPage))
+        << "the first page the display requests: " << firstPage;
     EXPECT_LT(request.time - log.front().time, kFewSeconds) << "seconds of bus time to the verdict";
 
     // The log holds the frames read too: the controller's status frames, all with its verdict,
@@ -197,12 +206,15 @@ TEST_P(SimulatorStart, ReachesTheControllersVerdictWithinAFewSeconds)
         EXPECT_TRUE(pump.WaitForShownPage(kRunPage, kTimeoutMs))
             << pump.Bench("page") << "\n" << pump.Stderr();
     }
-    // The display keeps requesting its verdict page: no later frame asks for another one.
+    // The display keeps requesting its verdict page (or the run page standing in for it): no
+    // later frame asks for another one.
     ASSERT_TRUE(WaitUntil([&] { return ReadCanLog(logPath).size() > log.size() + 200; }, kTimeoutMs, 50));
     log = ReadCanLog(logPath);
     for (size_t i = static_cast<size_t>(verdict); i < log.size(); ++i) {
         if (log[i].Id() == CAN_DISPLAY_STATUS && log[i].frame.data[1] != 0) {
-            ASSERT_EQ(int{log[i].frame.data[1]}, c.requestedPage) << "display status frame at " << log[i].time;
+            const int page = log[i].frame.data[1];
+            ASSERT_TRUE(page == c.requestedPage || (standsIn && page == kRunPage))
+                << "display status frame at " << log[i].time << " requests " << page;
         }
     }
 

@@ -424,12 +424,75 @@ TEST_F(DecoderTest, CylinderHoldCountMustHit100Exactly)
     for (const Case& c : cases) {
         for (auto& b : hub->HoldPressureRecord)
             b = 0;
+        for (auto& taken : hub->HoldRecordTaken)
+            taken = 0;
         hub->HoldStampFlags[1] = 0;
         for (int count : c.counts)
             Decode(0x17, 0xA1, {0, count & 0xFF, count >> 8});
         EXPECT_EQ(hub->HoldPressureRecord[7] != 0, c.stamped) << c.counts.back();
         EXPECT_EQ(hub->HoldStampFlags[1], c.stamped ? 1 : 0);
     }
+}
+
+// A stamp is taken once whatever its bytes: the year 2048 has a zero low byte, and a stamp taken
+// before the controller's clock came is all zero.
+TEST_F(DecoderTest, AStampOrDateIsTakenOnceEvenWhenItsFirstByteIsZero)
+{
+    struct Case {
+        const char* what;
+        bool clockKnown;
+    } cases[] = {{"year 2048", true}, {"no clock yet", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hub = std::make_unique<CMachineState>();
+        std::filesystem::remove(root->Join("VornKW/SysSupPress.vorn"));
+        if (c.clockKnown)
+            SetClock(2048, 1, 2, 3, 4, 5);
+        Decode(0x17, 0xA1, {0x01, 100, 0, 0x01, 0x00});  // first and second stamp, slot 0 start
+        Decode(0x17, 0xA2, {50, 0});                      // slot 0 done
+        EXPECT_EQ(hub->HoldPressureRecord[0], 0);
+        EXPECT_EQ(hub->HoldPressureRecord[1], c.clockKnown ? 8 : 0);
+        const std::vector<BYTE> first = HoldFile();
+        ASSERT_EQ(first.size(), 86u);
+        for (auto& flag : hub->HoldStampFlags)
+            flag = 0;
+        for (auto& flag : hub->HoldBoomFlags)
+            flag = 0;
+        std::filesystem::remove(root->Join("VornKW/SysSupPress.vorn"));
+
+        // The same frames again, a clock later: nothing new is taken and the file is not written.
+        SetClock(2026, 6, 7, 8, 9, 10);
+        Decode(0x17, 0xA1, {0x01, 100, 0, 0x01, 0x00});
+        Decode(0x17, 0xA2, {50, 0});
+        EXPECT_EQ(hub->HoldStampFlags[0], 0);
+        EXPECT_EQ(hub->HoldStampFlags[1], 0);
+        EXPECT_EQ(hub->HoldBoomFlags[0], 0);
+        EXPECT_EQ(hub->HoldBoomFlags[12], 0);
+        EXPECT_TRUE(HoldFile().empty());
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(hub->HoldPressureRecord[i], first[i]) << i;
+    }
+}
+
+TEST_F(DecoderTest, AStoredStampWithAnyByteSetCountsAsTakenAfterARestart)
+{
+    BYTE record[86] = {};
+    record[1] = 8;   // first stamp: year 2048, low byte 0
+    record[15] = 3;  // slot 0 start: day 0, hour 3
+    FILE* file = std::fopen(root->Join("VornKW/SysSupPress.vorn").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(record, 1, sizeof record, file);
+    std::fclose(file);
+    ASSERT_EQ(hub->LoadHoldPressureRecord(), 1);
+
+    SetClock(2026, 6, 7, 8, 9, 10);
+    Decode(0x17, 0xA1, {0x01, 100, 0, 0x03, 0x00});
+    EXPECT_EQ(hub->HoldStampFlags[0], 0);   // kept from the file
+    EXPECT_EQ(hub->HoldStampFlags[1], 1);   // all zero in the file: taken now
+    EXPECT_EQ(hub->HoldBoomFlags[0], 0);
+    EXPECT_EQ(hub->HoldBoomFlags[1], 1);
+    EXPECT_EQ(hub->HoldPressureRecord[1], 8);
+    EXPECT_EQ(hub->HoldPressureRecord[15], 3);
 }
 
 TEST_F(DecoderTest, BoomStartDatesShareAStartTimeWithinAMinute)

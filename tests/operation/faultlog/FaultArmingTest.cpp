@@ -66,6 +66,34 @@ TEST_F(FaultArming, TheFirstArmedTickClosesStaleRowsOfInactiveCodesOnce)
     EXPECT_EQ(FaultLogTotal, 3u);
 }
 
+// The controller's fault bytes often come only after arming: a code left open by the previous
+// run that is active at the first armed tick continues its row, it never gets a second one.
+TEST_F(FaultArming, ACodeLeftOpenThatIsActiveAgainAtTheFirstArmedTickKeepsItsOneOpenRow)
+{
+    Exec("insert into tblFAULT values('1','9','20240101000001','0','0');"
+         "insert into tblFAULT values('2','4','20240101000002','0','0');"
+         "update tblFAULT set start_time = '2', end_time = '2' where seq_no = 0;");
+    InitPage();
+    Tick();  // before arming: no fault bits yet
+    FaultLoggingArmed = 1;
+    SetFaults({9, 10});
+    SetClock(2024, 7, 8, 9, 10, 11);
+    Tick();
+    EXPECT_EQ(Query("select err_no, count(*) from tblFAULT where err_end = 0 group by err_no order by err_no;"),
+              (std::vector<Row>{{"i:9", "i:1"}, {"i:10", "i:1"}}));
+    EXPECT_EQ(FaultRow(1), (Row{"i:1", "i:9", "t:20240101000001", "t:0", "i:0"}));
+    EXPECT_EQ(FaultRow(2), (Row{"i:2", "i:4", "t:20240101000002", "t:20240708091011", "i:1"}));
+    EXPECT_EQ(FaultRow(3), (Row{"i:3", "i:10", "t:20240708091011", "t:0", "i:0"}));  // new: it had no row
+    EXPECT_EQ(FaultHeader(), (Row{"t:3", "t:3"}));
+
+    Tick();
+    SetFaults({});
+    SetClock(2024, 7, 8, 9, 10, 30);
+    Tick();
+    EXPECT_EQ(FaultRow(1), (Row{"i:1", "i:9", "t:20240101000001", "t:20240708091030", "i:1"}));
+    EXPECT_EQ(FaultRows().size(), 4u);
+}
+
 TEST_F(FaultArming, AFirstArmedTickWithoutStorageEndsAndTheNextMakesThePass)
 {
     Exec("insert into tblFAULT values('1','4','20240101000000','0','0');"

@@ -167,21 +167,67 @@ TEST_F(FaultLogFailure, ABusyMutexSkipsTheStatementAndAdvancesNothing)
     EXPECT_EQ(FaultRow(1), (Row{"i:1", "i:20", "t:20240507101112", "t:20240507101114", "i:1"}));
 }
 
-TEST_F(FaultLogFailure, AHeaderUpdateKeptFromRunningIsMadeAtTheNextTick)
+// An event's row and its header are one transaction: a header that cannot be written takes the
+// row back with it, so the next start never finds a row its header does not name.
+TEST_F(FaultLogFailure, AnEventWhoseHeaderCannotBeWrittenLeavesNeitherRowNorHeader)
 {
     StartArmed();
-    std::unique_ptr<MutexHolder> holder;
-    g_onPause = [&holder](int) { holder = std::make_unique<MutexHolder>(); };
     SetFaults({33});
     Tick();
+    Exec("create trigger header_fails before update on tblFAULT when old.seq_no = 0 "
+         "begin select raise(abort, 'header not written'); end;"
+         "create trigger rotate_header_fails before update on tblQzRotateINFO when old.rotate_no = 0 "
+         "begin select raise(abort, 'header not written'); end;");
+    SetFaults({33, 34});
+    Tick();
+    theMachineState.ForcedRotationOn = 1;
+    RotationTick();
     EXPECT_EQ(SlotsAndCodes(), (std::vector<Row>{{"i:1", "i:33"}}));
-    EXPECT_EQ(FaultHeader(), (Row{"t:0", "t:0"}));
-    EXPECT_EQ(FaultLogTotal, 1u);  // the row was written
-    g_onPause = nullptr;
-    holder.reset();
-
-    Tick();  // nothing changed, but the header follows
     EXPECT_EQ(FaultHeader(), (Row{"t:1", "t:1"}));
+    EXPECT_EQ(FaultLogTotal, 1u);
+    EXPECT_EQ(FaultLogSeq, 1u);
+    EXPECT_EQ(RotateRows().size(), 1u);
+    EXPECT_EQ(theMachineState.ForcedRotationLogged, 0);
+
+    Exec("drop trigger header_fails; drop trigger rotate_header_fails;");
+    Tick();
+    RotationTick();
+    EXPECT_EQ(SlotsAndCodes(), (std::vector<Row>{{"i:1", "i:33"}, {"i:2", "i:34"}}));
+    EXPECT_EQ(FaultHeader(), (Row{"t:2", "t:2"}));
+    EXPECT_EQ(RotateHeader(), (Row{"t:1", "t:1"}));
+    EXPECT_EQ(theMachineState.ForcedRotationLogged, 1);
+}
+
+// Another process holding Fault.db's lock: each statement waits about 50 ms at most and the
+// rest of the tick is left for a later one, so the user-interface thread is never held long.
+TEST_F(FaultLogFailure, ADatabaseLockedByAnotherConnectionCostsATickAtMostAFewWaits)
+{
+    StartArmed();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::vector<int> codes;
+    for (int code = 1; code <= 40; ++code)
+        codes.push_back(code);
+    SetFaults(codes);
+    const DWORD started = GetTickCount();
+    Tick();
+    theMachineState.ForcedRotationOn = 1;
+    RotationTick();
+    const DWORD took = GetTickCount() - started;
+    EXPECT_LT(took, 1000u) << "two ticks against a locked database took " << took << " ms";
+    EXPECT_EQ(FaultLogTotal, 0u);
+    EXPECT_EQ(theMachineState.ForcedRotationLogged, 0);
+
+    sqlite3_exec(other, "rollback;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Tick();
+    RotationTick();
+    EXPECT_EQ(FaultLogTotal, 40u);
+    EXPECT_EQ(FaultHeader(), (Row{"t:40", "t:40"}));
+    EXPECT_EQ(Query("select count(*) from tblFAULT where seq_no > 0;"), (std::vector<Row>{{"i:40"}}));
+    EXPECT_EQ(RotateHeader(), (Row{"t:1", "t:1"}));
 }
 
 TEST_F(FaultLogFailure, TheClosingPassKeptFromRunningByTheMutexIsMadeAtTheNextTick)

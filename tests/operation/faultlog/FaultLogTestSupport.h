@@ -92,8 +92,6 @@ protected:
         FaultLogFirstRun = 0;
         FaultLogIndexRead = 0;
         RotateLogIndexRead = 0;
-        FaultLogHeaderPending = 0;
-        RotateLogHeaderPending = 0;
         FaultLoggingArmed = 0;
         m_savedPause = FaultLogPause;
         FaultLogPause = &NoPause;

@@ -51,7 +51,8 @@ using StoredForm = FaultLogFixture;
 
 TEST_F(StoredForm, RowsMatchThoseOfThePanelsQuotedStatements)
 {
-    // 998 earlier faults, every other one still open, so that the ring fills and wraps.
+    // 998 earlier faults, every other one still open (those of even codes), so that the ring
+    // fills and wraps. The codes that begin have no open row: an open one would continue.
     std::string prefill = "begin transaction;";
     for (int k = 1; k <= 998; ++k)
         prefill += k % 2 ? Format("insert into tblFAULT values('%d','%d','20200101000000','0','0');", k, k % 128 + 1)
@@ -69,13 +70,13 @@ TEST_F(StoredForm, RowsMatchThoseOfThePanelsQuotedStatements)
     Tick();
     FaultLoggingArmed = 1;
     SetClock(2024, 5, 7, 10, 0, 1);
-    SetFaults({3, 70});
+    SetFaults({3, 71});
     Tick();  // closing pass, then faults 999 and 1000 are inserted
     SetClock(2024, 5, 7, 10, 0, 2);
-    SetFaults({3, 70, 100, 101});
+    SetFaults({3, 71, 100, 101});
     Tick();  // 1001 and 1002 overwrite rows 1 and 2
     SetClock(2024, 5, 7, 10, 0, 3);
-    SetFaults({70, 100, 101});
+    SetFaults({71, 100, 101});
     Tick();
     for (int start = 1; start <= 11; ++start) {
         SetClock(2024, 5, 8, 0, 0, start);
@@ -88,12 +89,12 @@ TEST_F(StoredForm, RowsMatchThoseOfThePanelsQuotedStatements)
     // The same events through the panel's statements.
     std::string panel = "begin transaction;";
     for (int code = 1; code <= 128; ++code)
-        if (code != 3 && code != 70)
+        if (code != 3 && code != 71)
             panel += Format("update tblFAULT set end_time = '%s', err_end = '1' where (err_end = 0 and err_no = '%d');",
                             "20240507100001", code);
     panel += "commit transaction;";
     panel += PanelFaultBegin(999, 999, 3, "20240507100001");
-    panel += PanelFaultBegin(1000, 1000, 70, "20240507100001");
+    panel += PanelFaultBegin(1000, 1000, 71, "20240507100001");
     panel += PanelFaultBegin(1001, 1, 100, "20240507100002");
     panel += PanelFaultBegin(1002, 2, 101, "20240507100002");
     panel += PanelFaultEnd(3, "20240507100003");
@@ -113,7 +114,7 @@ TEST_F(StoredForm, RowsMatchThoseOfThePanelsQuotedStatements)
             EXPECT_EQ(ours[i], theirs[i]) << "row " << i;
     }
     // The test sees the cases it means to: both statement forms of both rings.
-    EXPECT_EQ(FaultRow(1000)[1], "i:70");
+    EXPECT_EQ(FaultRow(1000)[1], "i:71");
     EXPECT_EQ(FaultRow(2)[1], "i:101");
     EXPECT_EQ(FaultRow(999)[4], "i:1");
 }

@@ -162,8 +162,10 @@ std::vector<EdgeCase> EdgeCases()
         {Table::Alarm, 41,
          {L"41:垂直角度过大,请收回臂架,调平车体", L"Vertical angle over 3.0", L"angle vertical plus",
           L"Vertical angle overrun", L"angolo verticale più", L"Vertical angle over 3.0", L"Vertical angle overrun"}},
-        {Table::Alarm, 50, AlarmUnnamedElsewhere(L"50:电源电压过高")},
-        {Table::Alarm, 62, ChineseElse(L"62:", L"GPS Error!")},
+        {Table::Alarm, 44, ChineseElse(L"44:主压力传感器损坏或线路故障！", L"Main press sensor fault")},
+        {Table::Alarm, 50, ChineseElse(L"50:电源电压过高", L"The Voltage of power is too high")},
+        {Table::Alarm, 60, AlarmUnnamedElsewhere(L"60:油位一级报警")},
+        {Table::Alarm, 62, AlarmUnnamedElsewhere(L"62:")},
         {Table::Alarm, 65, AlarmUnnamedElsewhere(L"65:DT1电磁阀线路断路")},
         {Table::Alarm, 80, AlarmUnnamedElsewhere(L"80")},
         {Table::Alarm, 91, AlarmUnnamedElsewhere(L"91")},
@@ -374,13 +376,16 @@ TEST(FaultTextPresence, EveryCodeInEveryLanguageGivesAText)
 
 // Languages 1 to 4 and 6 in this order; Turkish reads the English table.
 constexpr int kAlarmLanguages[] = {kEnglish, kFrench, kGerman, kItalian, kSpanish};
+constexpr int kAlarmLanguageCount = 5;
 
-struct MeaningCase {
+// Codes whose fault a row of the tables names: a part of the text that names the fault, per
+// language above.
+struct AlarmRowCase {
     int code;
-    const wchar_t* mark[5];  // a part of the text that names the fault, per language above
+    const wchar_t* mark[kAlarmLanguageCount];
 };
 
-const MeaningCase kMeaningCases[] = {
+const AlarmRowCase kAlarmRowCases[] = {
     {1, {L"Horizontal angle", L"horizontal", L"Horizontal", L"orizontale", L"Horizontal"}},
     {2, {L"Engine speed", L"moteur", L"Motor", L"motore", L"motor"}},
     {3, {L"Inclination", L"inclinaison", L"Inclination", L"inclinazione", L"Inclinación"}},
@@ -389,6 +394,7 @@ const MeaningCase kMeaningCases[] = {
     {6, {L"dextral", L"dextral", L"dextral", L"dextral", L"dextral"}},
     {7, {L"Open valve of first", L"1# étendue", L"1#Arm elektromagnetische Ventil ?ffnen", L"Open valve of first", L"Open valve of first"}},
     {8, {L"Close valve of first", L"1# récupéré", L"1#Arm elektromagnetische Ventil zurück", L"Close valve of first", L"Close valve of first"}},
+    {9, {L"Open valve of second", L"2# étendue", L"2#Arm elektromagnetische Ventil ?ffnen", L"Open valve of second", L"Open valve of second"}},
     {10, {L"Close valve of second", L"2# récupéré", L"2#Arm elektromagnetische Ventil zurück", L"Close valve of second", L"Close valve of second"}},
     {11, {L"Open valve of third", L"3# étendue", L"3#Arm elektromagnetische Ventil ?ffnen", L"Open valve of third", L"Open valve of third"}},
     {12, {L"Close valve of third", L"3# récupéré", L"3#Arm elektromagnetische Ventil zurück", L"Close valve of third", L"Close valve of third"}},
@@ -399,7 +405,10 @@ const MeaningCase kMeaningCases[] = {
     {17, {L"GPS receive", L"réception de GPS", L"Datenempfang", L"riceve", L"recepción"}},
     {20, {L"Coder communication", L"code de rotation", L"Rotations Umsetzer", L"coder communicazione", L"Comunicación encoder"}},
     {21, {L"Power divider speed", L"diviseur de puissance", L"Fahrgetriebe", L"potere deviatore", L"Divisor de Potencia"}},
+    {22, {L"Speed up", L"accélération", L"hochbringen", L"accelerare", L"Subir Velocidad"}},
     {23, {L"Approach switch 1", L"intérupteur 1", L"SQ1", L"Approach switch 1", L"Approach switch 1"}},
+    {24, {L"Approach switch 2", L"intérupteur 2", L"SQ2", L"Approach switch 2", L"Approach switch 2"}},
+    {25, {L"Approach switch 3", L"intérupteur 3", L"SQ3", L"Approach switch 3", L"Approach switch 3"}},
     {26, {L"Approach switch 4", L"intérupteur 4", L"SQ4", L"Approach switch 4", L"Approach switch 4"}},
     {31, {L"init parameter", L"init parameter", L"init parameter", L"init parameter", L"init parameter"}},
     {33, {L"Boom movement", L"flèche", L"Armbewegung", L"Braccio", L"pluma"}},
@@ -421,36 +430,43 @@ const MeaningCase kMeaningCases[] = {
     {52, {L"back right leg", L"droite AR", L"Rechts-hintere Abstützung Druck", L"back right leg", L"back right leg"}},
     {53, {L"front right leg", L"droite AV", L"Rechts-Vorne Abstützung Druck", L"front right leg", L"front right leg"}},
     {54, {L"Front left leg alarm", L"Alarme de soutien gauche AV", L"Links-vorne Abstützung Warnung", L"Front left leg alarm", L"Front left leg alarm"}},
+    {55, {L"Front left leg lift off", L"gauche AV indépendant", L"Links-vorne Abstützung aus Boden", L"Front left leg lift off", L"Front left leg lift off"}},
+    {56, {L"Back left leg alarm", L"Alarme de soutien gauche AR", L"Links-hintere Abstützung Warnung", L"Back left leg alarm", L"Back left leg alarm"}},
     {57, {L"Back left leg lift off", L"gauche AR indépendant", L"Links-hintere Abstützung aus Boden", L"Back left leg lift off", L"Back left leg lift off"}},
     {58, {L"Back right leg alarm", L"Alarme de soutien droite AR", L"Rechts-hintere Abstützung Warnung", L"Back right leg alarm", L"Back right leg alarm"}},
     {59, {L"Back right leg  lift off", L"droite AR indépendant", L"Rechts-hintere Abstützung aus Boden", L"Back right leg  lift off", L"Back right leg  lift off"}},
-    // rows of faults that have no code of their own stay where they stand
-    {29, {L"GPS send", L"émission de GPS", L"Datensendung", L"spedire", L"envio"}},
-    {44, {L"diesel", L"diesel", L"diesel", L"diesel", L"diesel"}},
-    {60, {L"Front right leg alarm", L"Alarme de soutien droite AV", L"Rechts-vorne Abstützung Warnung", L"Front right leg alarm", L"Front right leg alarm"}},
-    {61, {L"Front right leg  lift off", L"droite AV indépendant", L"Rechts-vorne Abstützung aus Boden", L"Front right leg  lift off", L"Front right leg  lift off"}},
 };
 
-TEST(AlarmLineMeaning, EachCodeShowsItsOwnFaultInEveryLanguage)
-{
-    for (const MeaningCase& c : kMeaningCases) {
-        for (int i = 0; i < 5; ++i) {
-            const int language = kAlarmLanguages[i];
-            SCOPED_TRACE(::testing::Message() << "code " << c.code << ", language " << language);
-            const std::wstring text = Str(AlarmLineText(c.code, language));
-            EXPECT_NE(text.find(c.mark[i]), std::wstring::npos) << "text: " << ::testing::PrintToString(text);
-        }
-    }
-}
+// Codes with an English name whose fault no row names: that name in every language.
+const std::map<int, std::wstring> kEnglishNameCases = {
+    {32, L"Open valve of sixth boom fault"},
+    {44, L"Main press sensor fault"},
+    {48, L"Bus communication fault, please rapid contact us"},
+    {50, L"The Voltage of power is too high"},
+};
 
-TEST(AlarmLineMeaning, CodesWhoseFaultNoRowNamesShowBlanks)
+// Every code 1 to 128 in languages 1 to 6: the row that names the code's fault, else its English
+// name, else the blank ("  ", " " in Spanish). The rows of faults without a code of their own
+// (29 GPS send, 44 and 48 diesel temperatures, 60 and 61 the front right leg, 62 and 63 GPS
+// errors, 64 GPS communication) are never shown for the code of their number.
+TEST(AlarmLineMeaning, EveryCodeShowsItsOwnFaultItsEnglishNameOrNothingInEveryLanguage)
 {
-    // 32 and 50 are named faults without a row; the others have no name at all.
-    for (int code : {18, 19, 27, 28, 30, 32, 50}) {
-        for (int i = 0; i < 5; ++i) {
+    std::map<int, const AlarmRowCase*> rows;
+    for (const AlarmRowCase& c : kAlarmRowCases)
+        rows[c.code] = &c;
+    for (int code = 1; code <= FAULT_CODE_COUNT; ++code) {
+        for (int i = 0; i < kAlarmLanguageCount; ++i) {
             const int language = kAlarmLanguages[i];
             SCOPED_TRACE(::testing::Message() << "code " << code << ", language " << language);
-            EXPECT_EQ(Str(AlarmLineText(code, language)), language == kSpanish ? L" " : L"  ");
+            const std::wstring text = Str(AlarmLineText(code, language));
+            if (rows.count(code)) {
+                EXPECT_NE(text.find(rows[code]->mark[i]), std::wstring::npos)
+                    << "text: " << ::testing::PrintToString(text);
+            } else if (kEnglishNameCases.count(code)) {
+                EXPECT_EQ(text, kEnglishNameCases.at(code));
+            } else {
+                EXPECT_EQ(text, language == kSpanish ? L" " : L"  ");
+            }
         }
     }
 }
@@ -460,9 +476,9 @@ TEST(AlarmLineMeaning, NoTwoCodesShareATextInALanguage)
 {
     for (int language = 1; language < kLanguages; ++language) {
         std::map<std::wstring, int> seen;
-        for (int code = 1; code <= 64; ++code) {
+        for (int code = 1; code <= FAULT_CODE_COUNT; ++code) {
             const std::wstring text = Str(AlarmLineText(code, language));
-            if (text == L"  " || text == L" " || code == 63)
+            if (text == L"  " || text == L" ")
                 continue;
             const auto [it, inserted] = seen.emplace(text, code);
             EXPECT_TRUE(inserted) << "language " << language << ": codes " << it->second << " and " << code

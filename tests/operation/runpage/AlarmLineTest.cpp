@@ -131,6 +131,46 @@ TEST_F(AlarmLineOnPage, OtherLanguagesTakeTheirTableAndKeepTheIcon)
     EXPECT_TRUE(page->m_fields[21].m_strText.IsEmpty());
 }
 
+// Entering the page draws the alarm line again at the code it shows; the line steps on only with
+// its own ticks, so every active code still gets its turn.
+TEST_F(AlarmLineOnPage, EnteringThePageRedrawsTheShownCodeWithoutSteppingOn)
+{
+    SetRx0(52, 0x04);         // code 3
+    SetRx0(53, 0x02);         // code 10
+    ExtFaultBytes[0] = 0x02;  // code 66
+    page->UpdateField(10, LABEL_RED, LABEL_BLACK);
+    ASSERT_EQ(page->AlarmShownCode, 3);
+    for (int enter = 0; enter < 3; ++enter) {
+        page->m_fields[21].m_strText = L"stale";
+        page->OnEnterPage();
+        EXPECT_EQ(page->AlarmShownCode, 3);
+        EXPECT_EQ(page->m_fields[21].m_strText, CString(L"3:倾角传感器通讯或线路故障"));
+        EXPECT_TRUE(Visible(IDC_RUN_ALARM_ICON));
+    }
+    // In another language the same code is drawn in that language.
+    theMachineState.Language = 1;
+    page->OnEnterPage();
+    EXPECT_EQ(page->m_fields[21].m_strText, CString(AlarmLineText(3, 1)));
+    page->UpdateField(10, LABEL_RED, LABEL_BLACK);
+    EXPECT_EQ(page->AlarmShownCode, 10);
+    page->UpdateField(10, LABEL_RED, LABEL_BLACK);
+    EXPECT_EQ(page->AlarmShownCode, 66);
+
+    // Nothing shown yet while faults are active: entering shows the first; all gone: empty.
+    theMachineState.Language = 0;
+    page->AlarmShownCode = 0;
+    page->AlarmCodeCount = 0;
+    page->OnEnterPage();
+    EXPECT_EQ(page->AlarmShownCode, 3);
+    SetRx0(52, 0);
+    SetRx0(53, 0);
+    ExtFaultBytes[0] = 0;
+    page->OnEnterPage();
+    EXPECT_EQ(page->AlarmShownCode, 0);
+    EXPECT_TRUE(page->m_fields[21].m_strText.IsEmpty());
+    EXPECT_FALSE(Visible(IDC_RUN_ALARM_ICON));
+}
+
 TEST_F(AlarmLineOnPage, AllCodesActiveOnThePageCycleWithoutFault)
 {
     for (int item : {52, 53, 54, 55, 60, 61, 62, 63})
