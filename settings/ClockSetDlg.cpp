@@ -219,10 +219,20 @@ void CClockSetDlg::FastTick()
         return;
     }
     static constexpr int kFieldBytes[CLOCK_FIELDS][2] = {{8, 9}, {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}};
+    const int yearBefore = FieldValue(CLOCK_YEAR);
     for (int f = 0; f < CLOCK_FIELDS; ++f)
         if (!FieldTouched[f])
             m.RefreshChangedItems(&CClockSetDlg::DrawItem, this, kClockGroup, kFieldBytes[f][0], kFieldBytes[f][1],
                                   kKeepColor, kKeepColor);
+    // A new year under the cursor: its digits and the digit cursor follow.
+    if (SettingClock && ClockField == CLOCK_YEAR && FieldValue(CLOCK_YEAR) != yearBefore) {
+        int year = FieldValue(CLOCK_YEAR) % 10000;
+        for (int pos = 3; pos >= 0; --pos) {
+            YearDigits[pos] = year % 10;
+            year /= 10;
+        }
+        DrawYearDigit(YearDigitPos, PARAM_MAGENTA, LABEL_WHITE);
+    }
 }
 
 void CClockSetDlg::OnTimer(UINT_PTR nIDEvent)

@@ -317,3 +317,19 @@ TEST_F(ClockPageFixture, WaitingLineAndItsThreeStates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClockPageFixture, AnUntouchedYearFollowsTheControllerWithItsDigits)
+{
+    OpenAndStart({2029, 12, 31, 23, 59, 59});
+    SendClock({2030, 1, 1, 0, 0, 0});
+    Tick();
+    EXPECT_EQ(Block(CLOCK_YEAR), 2030);
+    EXPECT_EQ(page->YearDigits[2], 3);
+    Press(KEYCODE_F3, 3);
+    Press(KEYCODE_F4);  // the units of the year now shown
+    EXPECT_EQ(Block(CLOCK_YEAR), 2031);
+}
+
+}  // namespace
