@@ -300,6 +300,9 @@ TEST_F(BoomPageFixture, WaitingLineShowsUntilTheValuesArrive)
         CParamPageDlg& page = Open(c.page, 0);
         EXPECT_EQ(page.m_captions[c.caption].m_strText, CString(L"wait"));
         EXPECT_EQ(page.m_captions[c.caption].m_crText, LABEL_RED);
+        EXPECT_EQ(page.m_keys[3].m_crArrow, LABEL_GREY);
+        EXPECT_EQ(page.m_keys[4].m_crArrow, LABEL_GREY);
+        EXPECT_EQ(page.m_keys[2].m_crText, LABEL_GREY);
         Press(KEYCODE_F6);  // nothing while waiting
         EXPECT_EQ(page.CursorRow, page.DefaultRowIndex());
         CounterOf(c.page) = 9;
