@@ -312,3 +312,38 @@ TEST_F(BoomPageFixture, WaitingLineShowsUntilTheValuesArrive)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoomPageFixture, Page13NamesItsKeysFromItsTableEntriesInChineseTooAndTitlesFollowTheLanguage)
+{
+    auto key = [](int page, int k) -> CString& {
+        return theMachineState.SoftKeyTexts[(page * KEYS_PER_PAGE + k) * KEY_VARIANTS];
+    };
+    key(13, 0) = L"K0";
+    key(13, 1) = L"K1";
+    key(13, 2) = L"K2";
+    key(13, 5) = L"K5";
+    key(12, 0) = L"not page 12";
+    theMachineState.PageTitleTexts[13 * TITLE_VARIANTS] = L"Fast two";
+    theMachineState.PageTitleTexts[14 * TITLE_VARIANTS] = L"not shown";
+    CParamPageDlg& p13 = Make(13);
+    EXPECT_EQ(p13.m_keys[0].m_strText, CString(L"K0"));
+    EXPECT_EQ(p13.m_keys[1].m_strText, CString(L"K1"));
+    EXPECT_EQ(p13.m_keys[2].m_strText, CString(L"K2"));
+    EXPECT_EQ(p13.m_keys[5].m_strText, CString(L"K5"));
+    EXPECT_EQ(p13.m_title.m_strText, CString(L"臂架驱动电流范围设置(快)"));
+    CParamPageDlg& p12 = Make(12);
+    EXPECT_EQ(p12.m_keys[0].m_strText, CString(L"首页"));
+    EXPECT_EQ(p12.m_keys[2].m_strText, CString(L"下页"));
+    theMachineState.Language = 1;
+    p13.RebuildControls();
+    EXPECT_EQ(p13.m_title.m_strText, CString(L"Fast two"));
+    EXPECT_EQ(p13.m_keys[0].m_strText, CString(L"K0"));
+    CParamPageDlg& p14 = Make(14);
+    EXPECT_EQ(p14.m_title.m_strText, CString(L"Set Current of CAN Radio Control - Slow"));
+    EXPECT_EQ(p14.m_keys[2].m_strText, CString(L"Next\nPage"));
+    theMachineState.Language = 0;
+}
+
+}  // namespace
