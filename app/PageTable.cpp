@@ -62,6 +62,9 @@ CPageTable& AppPageTable()
         // One row a page of theApp, in member order (the start-up dialog keeps its own order of
         // creation):
         //     pages.Add(PageRow(3, theApp.m_RunPageDlg, PageWindow::AtStart, 132));
+        pages.Add(PageRow(WIZARD_PAGE_1, theApp.m_InitParamPage1Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_2, theApp.m_InitParamPage2Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_3, theApp.m_InitParamPage3Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         pages.Add(PageRow(RUN_PAGE, theApp.m_RunPageDlg, PageWindow::AtStart, RUN_PAGE_TEMPLATE));
         pages.Add(PageRow(4, theApp.m_InputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(5, theApp.m_InputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
@@ -80,6 +83,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(CLOCK_SET_PAGE, theApp.m_ClockSetDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_QUERY_PAGE, theApp.m_FaultCodeQueryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(START_AFFIRM_PAGE, theApp.m_StartAffirmDlg, PageWindow::AtStart, START_AFFIRM_TEMPLATE));
         pages.Add(PageRow(DEVICE_INFO_PAGE, theApp.m_DeviceInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PASSWORD_PAGE, theApp.m_PasswordDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SYS_FUNC_MENU_PAGE, theApp.m_SysFuncMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
@@ -99,6 +103,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(SYSTEM_HOLD_PAGE, theApp.m_SystemHoldPressureDlg, PageWindow::AtStart, SYSTEM_HOLD_TEMPLATE));
         pages.Add(PageRow(BOOM_HOLD_PAGE, theApp.m_BoomHoldPressureDlg, PageWindow::AtStart, BOOM_HOLD_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_44, theApp.m_ParamPage44Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(LANGUAGE_PAGE, theApp.m_LanguageDlg, PageWindow::AtStart, LANGUAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_OCCURRENCE_PAGE, theApp.m_FaultOccurrenceDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_LIST_PAGE, theApp.m_FaultCodeListDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FAULT_QUERY_MENU_PAGE, theApp.m_FaultQueryMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
@@ -106,6 +111,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(OVERLOAD_HISTORY_PAGE, theApp.m_OverloadHistoryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(OVERLOAD_MENU_PAGE, theApp.m_OverloadMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(OVERLOAD_REALTIME_PAGE, theApp.m_OverloadRealtimeDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(WIZARD_PAGE_4, theApp.m_InitParamPage4Dlg, PageWindow::AtStart, WIZARD_TEMPLATE));
         pages.Add(PageRow(HIGH_PRESS_INFO_PAGE, theApp.m_HighPressInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(OPERATION_INFO_PAGE, theApp.m_OperationInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(FORCE_ROTATE_INFO_PAGE, theApp.m_ForceRotateInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));

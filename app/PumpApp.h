@@ -55,6 +55,12 @@
 #include "settings/PumpingParamDlg.h"
 #include "settings/SysFuncMenuDlg.h"
 #include "platform/CppSQLite3.h"
+#include "settings/InitParamPage1Dlg.h"
+#include "settings/InitParamPage2Dlg.h"
+#include "settings/InitParamPage3Dlg.h"
+#include "settings/InitParamPage4Dlg.h"
+#include "settings/LanguageDlg.h"
+#include "settings/StartAffirmDlg.h"
 #include "platform/WinApp.h"
 #include "platform/WinTypes.h"
 
@@ -66,7 +72,10 @@ public:
     // dialog as the main window; FALSE when it returns (never in normal operation).
     BOOL InitInstance() override;
 
-    // 2. the run page
+    // 1. the first three wizard pages and the run page
+    CInitParamPage1Dlg m_InitParamPage1Dlg;
+    CInitParamPage2Dlg m_InitParamPage2Dlg;
+    CInitParamPage3Dlg m_InitParamPage3Dlg;
     CRunPageDlg m_RunPageDlg;
 
     // 2. the input/output test pages of the Chinese set and the valve current page
@@ -91,6 +100,7 @@ public:
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
     CFaultCodeQueryDlg m_FaultCodeQueryDlg{m_FaultOccurrenceDlg};
+    CStartAffirmDlg m_StartAffirmDlg;
     CDeviceInfoDlg m_DeviceInfoDlg;
     CPasswordDlg m_PasswordDlg{m_RunPageDlg};
     CSysFuncMenuDlg m_SysFuncMenuDlg{m_ActiveFaultsDlg};
@@ -109,12 +119,13 @@ public:
     // 6. the boom damping, page 44, language and second valve current pages
     CBoomDampingDlg m_BoomDampingDlg;
     CParamPage44Dlg m_ParamPage44Dlg;
+    CLanguageDlg m_LanguageDlg;
     CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};
 
     // 7. Fault.db
     CppSQLite3DB m_FaultDatabase;
 
-    // 8. the fault and overload pages
+    // 8. the fault and overload pages, the wizard's last page
     CFaultOccurrenceDlg m_FaultOccurrenceDlg{m_FaultCodeQueryDlg};
     CFaultCodeListDlg m_FaultCodeListDlg;
     CFaultQueryMenuDlg m_FaultQueryMenuDlg{m_FaultHistoryDlg};
@@ -122,6 +133,7 @@ public:
     COverloadHistoryDlg m_OverloadHistoryDlg;
     COverloadMenuDlg m_OverloadMenuDlg{m_OverloadHistoryDlg};
     COverloadRealtimeDlg m_OverloadRealtimeDlg;
+    CInitParamPage4Dlg m_InitParamPage4Dlg{m_InitParamPage1Dlg, m_InitParamPage2Dlg, m_InitParamPage3Dlg};
 
     // 9. the record, diagnosis, real-time data and pressure-hold pages
     CHighPressInfoDlg m_HighPressInfoDlg;

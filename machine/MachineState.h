@@ -328,4 +328,6 @@ int LoadInclinationAlarmRecords();
 DWORD WriteFileBlock(LPCTSTR path, const void* buffer, DWORD position, DWORD length);
 DWORD ReadFileBlock(LPCTSTR path, void* buffer, DWORD position, DWORD length);
 int DeleteErrorInfoFile();
+// The folder of a language's texts (any index above 6: the Chinese folder).
+const wchar_t* LanguageFolderOf(BYTE language);
 // ==========================================================================================

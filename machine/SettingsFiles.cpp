@@ -343,6 +343,8 @@ int CMachineState::LoadLanguage()
     return read == 1 ? 1 : 0;
 }
 
+const wchar_t* LanguageFolderOf(BYTE language) { return kLanguageFolders[language < 7 ? language : 0]; }
+
 // ---- block writer and reader
 
 DWORD WriteFileBlock(LPCTSTR path, const void* buffer, DWORD position, DWORD length)

@@ -14,6 +14,14 @@ constexpr uint64_t kBlockHoldMs = 300;
 constexpr uint64_t kGroupPeriodMs = 100;
 constexpr uint32_t kMaxUnknownLogged = 16;
 
+// The display's initial-parameter save: its group-1 status byte (d0 of its parameter status frame)
+// is 1 while it waits, and the controller answers in byte 0 of its status frame.
+constexpr uint8_t kSavePending = 1;
+constexpr uint8_t kAllSaveFrames = 0x0F;
+constexpr uint8_t kAnswerStored = 2;
+constexpr uint8_t kAnswerFailed = 3;
+constexpr uint8_t kZStepDone = 0x3A;  // the display's group-1 byte 1 once it took the 'Z' step
+
 uint32_t Identifier(const CanFrameRecord& frame) { return frame.id & kIdentifierMask; }
 
 }  // namespace
@@ -123,6 +131,10 @@ bool ParseSimOptions(const std::string& text, SimConfig& config, std::string* er
             // "seed=7," or ",,": nothing to set
         } else if (option == "unconfigured") {
             config.configured = false;
+        } else if (option == "refuse-save") {
+            config.refuseSave = true;
+        } else if (option == "zflag") {
+            config.zflag = true;
         } else if (option.rfind("seed=", 0) == 0) {
             const char* first = option.data() + 5;
             const char* last = option.data() + option.size();
@@ -136,7 +148,7 @@ bool ParseSimOptions(const std::string& text, SimConfig& config, std::string* er
             config.seed = seed;
         } else {
             if (error)
-                *error = "unknown simulator option '" + PrintableText(option) + "' (seed=N, unconfigured)";
+                *error = "unknown simulator option '" + PrintableText(option) + "' (seed=N, unconfigured, refuse-save, zflag)";
             return false;
         }
         if (comma == std::string::npos)
@@ -200,6 +212,9 @@ void KoraSimulator::Tick()
             continue;
         Emit(entry.id);
     }
+
+    if (m_saveAnswer != 0 && m_config.zflag && m_link.group1Byte1 != kZStepDone && m_nowMs % 100 == 0)
+        EmitZFlag();
 
     // The shown parameter group's values, while the display waits for them.
     if (m_link.heard && m_nowMs % kGroupPeriodMs == kGroupPeriodMs / 2) {
@@ -275,6 +290,13 @@ bool KoraSimulator::TakeOverBlockFrame(uint32_t id, const uint8_t* data)
                 m_fromDisplay.Put(layout.bytes[i].group, layout.bytes[i].offset, data[i]);
         m_link.lastBlockMs[1] = m_nowMs;
         m_link.blockSeen[1] = true;
+        if (m_link.paramStatus[0] == kSavePending) {
+            const uint32_t order[] = {rx::InitParamA, rx::InitParamB, rx::InitParamC, rx::InitParamCheck};
+            for (int k = 0; k < 4; ++k)
+                if (order[k] == id)
+                    m_link.saveFramesSeen = static_cast<uint8_t>(m_link.saveFramesSeen | (1u << k));
+            CheckSave();
+        }
         return true;
     }
     for (const ParamGroupFrames& group : ParamGroups()) {
@@ -310,6 +332,8 @@ void KoraSimulator::OnDisplayStatus(const uint8_t* data)
     m_link.shownGroup = data[0];
     m_link.requestedPage = data[1];
     m_link.group1Byte1 = data[2];
+    if (m_saveAnswer != 0 && m_link.paramStatus[0] == kSavePending)
+        CheckSave();
     m_link.pumpTestActive = data[3];
     m_link.testKind = data[4];
     m_link.measuringItem = data[5];
@@ -336,8 +360,57 @@ void KoraSimulator::OnParamStatus(const uint8_t* data)
                                                  (status & kPageOptions)));
         }
     }
+    const bool saveEnded = m_link.paramStatus[0] == kSavePending && data[0] != kSavePending;
     std::memcpy(m_link.paramStatus, data, sizeof m_link.paramStatus);
     m_link.operatorCommands = data[7];
+    if (saveEnded)
+        EndSave();
+}
+
+void KoraSimulator::CheckSave()
+{
+    if (m_link.saveFramesSeen != kAllSaveFrames)
+        return;
+    if (m_saveAnswer == 0) {
+        // The verdict is taken from the first whole set: the checksum over bytes 8 to 31.
+        uint32_t sum = 0;
+        for (int i = 0; i < g1::InitParamBytes; ++i)
+            sum += m_fromDisplay.Get(1, static_cast<uint16_t>(g1::InitParams + i));
+        const uint16_t expected = static_cast<uint16_t>(0xFFFF - (sum % 0x10000));
+        const uint16_t received = static_cast<uint16_t>(m_fromDisplay.Get(1, 86) | m_fromDisplay.Get(1, 87) << 8);
+        m_saveAnswer = (!m_config.refuseSave && expected == received) ? kAnswerStored : kAnswerFailed;
+        if (m_saveAnswer == kAnswerStored) {
+            for (int i = 0; i < g1::InitParamBytes; ++i) {
+                const auto offset = static_cast<uint16_t>(g1::InitParams + i);
+                m_image.Put(1, offset, m_fromDisplay.Get(1, offset));
+            }
+            m_config.configured = true;
+        }
+    }
+    // With the 'Z' request the answer waits until the display has taken the step.
+    if (m_config.zflag && m_link.group1Byte1 != kZStepDone)
+        return;
+    m_image.Put(1, g1::ParamStatus, m_saveAnswer);
+}
+
+void KoraSimulator::EndSave()
+{
+    m_link.saveFramesSeen = 0;
+    m_saveAnswer = 0;
+    m_image.Put(1, g1::ParamStatus, m_config.configured ? 0 : 1);
+}
+
+void KoraSimulator::EmitZFlag()
+{
+    CanFrameRecord frame;
+    frame.id = tx::ControllerFlags | CAN_EXTENDED_FLAG;
+    std::memset(frame.data, 0, sizeof frame.data);
+    frame.data[5] = 'Z';
+    if (m_sent.size() >= kMaxQueuedFrames) {
+        m_sent.pop_front();
+        ++m_dropped;
+    }
+    m_sent.push_back(frame);
 }
 
 void KoraSimulator::OnDisplayFlags(const uint8_t* data) { m_link.displayFlagsByte1 = data[1]; }

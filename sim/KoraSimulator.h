@@ -17,11 +17,13 @@ namespace kora {
 struct SimConfig {
     uint64_t seed = 1;
     bool configured = true;
+    bool refuseSave = false;  // answer every initial-parameter save with 3 (failed)
+    bool zflag = false;       // ask for the 0x3A step ('Z' in 0x17/9) before answering a save
     CivilTime startClock;  // the controller's clock at the start
 };
 
-// Reads the options of the "sim" backend: empty, or comma-separated "seed=N" and "unconfigured"
-// (a leading "sim" or "sim:" is accepted). False with the reason for anything else.
+// Reads the options of the "sim" backend: empty, or comma-separated "seed=N", "unconfigured",
+// "refuse-save" and "zflag" (a leading "sim" or "sim:" is accepted). False with the reason for anything else.
 bool ParseSimOptions(const std::string& text, SimConfig& config, std::string* error);
 // Outside text made safe for a log line: control and non-ASCII bytes as \xHH, at most 80 shown.
 std::string PrintableText(const std::string& text);
@@ -46,6 +48,7 @@ struct DisplayLinkView {
     uint8_t info[8] = {};
     uint32_t setZeroCommands[kGroupCount] = {};  // set-zero commands (status bit 1 rising) by group
     bool initParamMissing = false;  // the display told that its initial-parameter file was missing
+    uint8_t saveFramesSeen = 0;     // bits 0-3: CAN_INITPARAM_A, B, C, CHECK since the save began
     uint64_t lastBlockMs[kGroupCount] = {};
     bool blockSeen[kGroupCount] = {};
 };
@@ -81,6 +84,9 @@ public:
 
     // Whether the display is sending the values of group g (its page may send them).
     bool DisplaySendsGroup(uint8_t group) const;
+    // The answer to the display's pending initial-parameter save: 0 none yet, 2 stored, 3 failed.
+    uint8_t SaveAnswer() const { return m_saveAnswer; }
+    bool Configured() const { return m_config.configured; }
     // Whether the start-up frames go out: no display heard yet, or it shows group 1.
     bool InStartUp() const { return !m_link.heard || m_link.shownGroup == 1; }
 
@@ -113,6 +119,9 @@ private:
     void OnHoldCommand(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
     bool TakeOverBlockFrame(uint32_t id, const uint8_t* data);
+    void CheckSave();
+    void EndSave();
+    void EmitZFlag();
 
     static const ScheduledFrame kSchedule[];
     static const DisplayFrameHandler kDisplayHandlers[];
@@ -132,6 +141,7 @@ private:
     std::deque<CanFrameRecord> m_sent;
     uint64_t m_dropped = 0;
     uint32_t m_unknownLogged = 0;
+    uint8_t m_saveAnswer = 0;
 };
 
 }  // namespace kora

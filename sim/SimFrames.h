@@ -30,6 +30,7 @@ struct FrameLayout {
 // ---- frames the controller sends (the display's decoder stores them as laid out here)
 namespace tx {
 constexpr uint32_t InitParamStatus = FrameId(0x17, 0x06);
+constexpr uint32_t ControllerFlags = FrameId(0x17, 0x09);  // d5 'Z': the controller asks for the 0x3A step
 constexpr uint32_t InitParamA = FrameId(0x17, 0x07);
 constexpr uint32_t InitParamB = FrameId(0x17, 0x08);
 constexpr uint32_t InitParamC = FrameId(0x17, 0x05);

@@ -27,13 +27,16 @@ constexpr size_t kMaxOutput = 1u << 20;  // a display that stops reading loses f
 
 const char* Usage()
 {
-    return "usage: kora-sim --listen unix:PATH|tcp:HOST:PORT [--seed N] [--unconfigured] [--help]\n"
+    return "usage: kora-sim --listen unix:PATH|tcp:HOST:PORT [--seed N] [--unconfigured]\n"
+           "                [--refuse-save] [--zflag] [--help]\n"
            "  --listen unix:PATH     a unix socket for a display started with --can unix:PATH\n"
            "  --listen tcp:HOST:PORT a TCP port for a display started with --can tcp:HOST:PORT\n"
            "                         (port 0: any free port; the line on standard output names it)\n"
            "  --seed N               the seed of the simulated machine's random values\n"
            "  --unconfigured         start as a controller without initial parameters (the display\n"
            "                         then opens its initial-parameter wizard)\n"
+           "  --refuse-save          answer every initial-parameter save with \"failed\"\n"
+           "  --zflag                ask the display for its 0x3A step before answering a save\n"
            "  --help                 this text\n";
 }
 
@@ -309,6 +312,10 @@ int main(int argc, char** argv)
                 options += ",seed=" + value;
         } else if (arg == "--unconfigured") {
             options += ",unconfigured";
+        } else if (arg == "--refuse-save") {
+            options += ",refuse-save";
+        } else if (arg == "--zflag") {
+            options += ",zflag";
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(Usage(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;

@@ -56,6 +56,7 @@ const char* PlatformUsage()
            "            [--usb DIR] [--storage ready|notready] [--can-log FILE] [--help]\n"
            "  --root DIR         the device's storage (default ./device; VornZN is seeded there on the first run)\n"
            "  --can BACKEND      sim (the built-in controller simulator, the default), sim:seed=N,unconfigured,\n"
+           "                     refuse-save,zflag (how it answers the initial-parameter save),\n"
            "                     unix:PATH or tcp:HOST:PORT (a peer such as kora-sim), socketcan:IFNAME\n"
            "  --keys BACKEND     auto (the default: the window's keys, else the bench), sdl, evdev:PATH, bench, none\n"
            "  --display BACKEND  sdl, headless, fbdev:PATH (default: sdl where DISPLAY or WAYLAND_DISPLAY is set,\n"

@@ -230,8 +230,8 @@ TEST_F(RecordsE2e, DeviceInformationFromTheFramesAndTheIdentityFile)
     // Initial parameters of the start-up: block byte 26 = 0x31, bytes 28-31 = 35 36 37 38;
     // chassis code 1, remote-control type 0, hydraulic code 4 (none).
     EXPECT_TRUE(WaitForText(6319, "49BC943142453")) << TextOf(6319);
-    EXPECT_TRUE(WaitForText(6312, "底盘2")) << TextOf(6312);
-    EXPECT_TRUE(WaitForText(6316, "开关遥控")) << TextOf(6316);
+    EXPECT_TRUE(WaitForText(6312, "三菱")) << TextOf(6312);
+    EXPECT_TRUE(WaitForText(6316, "开关量遥控")) << TextOf(6316);
     EXPECT_TRUE(WaitForText(6320, "未定义")) << TextOf(6320);
     EXPECT_TRUE(WaitForText(6311, "7.12")) << TextOf(6311);
     Key("F6");

@@ -60,7 +60,7 @@ TEST(DeviceInfoTexts, EveryLanguageFileHasTheChoiceTexts)
     theMachineState.Language = 5;
     theMachineState.LanguageFolder = L"\\VornZN\\languages\\TUR\\";
     ASSERT_EQ(theMachineState.LoadStringBox(), CString(L"OK"));
-    EXPECT_EQ(theMachineState.ItemValueText(DEVICE_INFO_PAGE, 2, 1), CString(L"Şasi 1"));
+    EXPECT_EQ(theMachineState.ItemValueText(DEVICE_INFO_PAGE, 2, 12), CString(L"Diğer şasi"));
 
     theMachineState.Language = 0;
     for (CString& text : theMachineState.ItemValueTexts)
