@@ -118,6 +118,11 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(REAL_TIME_INFO_PAGE, theApp.m_RealTimeInfoDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(INCL_ALARM_PAGE, theApp.m_InclAlarmDlg, PageWindow::AtStart, INCL_ALARM_TEMPLATE));
         pages.Add(PageRow(INCL_RECORD_PAGE, theApp.m_InclAlarmRecordDlg, PageWindow::AtStart, INCL_RECORD_TEMPLATE));
+        pages.Add(PageRow(BOOMLOG_DATE_PAGE, theApp.m_BoomLogDateDlg, PageWindow::OnFirstSwitch, BOOMLOG_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOMLOG_HOUR_PAGE, theApp.m_BoomLogHourDlg, PageWindow::OnFirstSwitch, BOOMLOG_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOMLOG_LIST_PAGE, theApp.m_BoomLogListDlg, PageWindow::OnFirstSwitch, BOOMLOG_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOMLOG_DETAIL_PAGE, theApp.m_BoomLogDetailDlg, PageWindow::OnFirstSwitch, BOOMLOG_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOMLOG_EXPORT_PAGE, theApp.m_BoomLogExportDlg, PageWindow::OnFirstSwitch, BOOMLOG_PAGE_TEMPLATE));
         pages.Add(PageRow(WIRING_DIAGRAM_PAGE, theApp.m_WiringDiagramDlg, PageWindow::OnFirstSwitch, WIRING_DIAGRAM_TEMPLATE));
         return pages;
     }();

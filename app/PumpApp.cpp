@@ -28,7 +28,8 @@ BYTE DecidePumpTestMode()
 
 BOOL CPumpApp::InitInstance()
 {
-    // The boom motion recorder starts first once theApp has it (CBoomMotionLog::Start).
+    m_BoomMotionLog.Start();
+    m_OperationInfoDlg.m_refreshBoomLogDays = [this] { m_BoomLogDateDlg.Refresh(); };
     PumpTestMode = DecidePumpTestMode();
     // In commissioning mode the test log opens here, once it exists: OpenTestLog,
     // PreloadBoomTestValues, PreloadPumpTestValues.

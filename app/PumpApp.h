@@ -8,6 +8,12 @@
 //   12    the boom motion recorder
 // Each page is added at its place with its own class; a page not yet here has no member.
 #include "operation/ActiveFaultsDlg.h"
+#include "operation/BoomLogDateDlg.h"
+#include "operation/BoomLogDetailDlg.h"
+#include "operation/BoomLogExportDlg.h"
+#include "operation/BoomLogHourDlg.h"
+#include "operation/BoomLogListDlg.h"
+#include "operation/BoomMotionLog.h"
 #include "operation/DeviceInfoDlg.h"
 #include "operation/FaultCodeListDlg.h"
 #include "operation/FaultCodeQueryDlg.h"
@@ -147,8 +153,18 @@ public:
     CInclAlarmDlg m_InclAlarmDlg;
     CInclAlarmRecordDlg m_InclAlarmRecordDlg;
 
+    // 10. the boom motion log pages
+    CBoomLogDateDlg m_BoomLogDateDlg{m_BoomLogHourDlg};
+    CBoomLogHourDlg m_BoomLogHourDlg{m_BoomLogListDlg};
+    CBoomLogListDlg m_BoomLogListDlg{m_BoomLogDetailDlg};
+    CBoomLogDetailDlg m_BoomLogDetailDlg;
+    CBoomLogExportDlg m_BoomLogExportDlg{m_BoomMotionLog};
+
     // 11. the commissioning detail pages, network settings and the wiring diagrams
     CWiringDiagramDlg m_WiringDiagramDlg;
+
+    // 12. the boom motion recorder
+    CBoomMotionLog m_BoomMotionLog;
 };
 
 extern CPumpApp theApp;

@@ -89,6 +89,7 @@ public:
     CppSQLite3Statement& operator=(const CppSQLite3Statement&) = delete;
 
     void bind(int param, int value);
+    void bind(int param, long long value);
     void bind(int param, const wchar_t* value);  // null binds NULL
     void bind(int param, const std::wstring& value);
     void bindNull(int param);

@@ -14,6 +14,11 @@ void SetDeviceRoot(const std::string& hostDir);
 const std::string& GetDeviceRoot();
 void SetUsbDiskDir(const std::string& hostDir);  // default <root>/硬盘
 const std::string& GetUsbDiskDir();
+// Whether a stick is in: a folder given with --usb counts only when it is a mount point (so that
+// nothing lands on the panel's own storage), the default <root>/硬盘 when it exists.
+bool IsUsbDiskPresent();
+// Whether a device path lies on the USB disk ("\硬盘\...").
+bool IsUsbDevicePath(const std::wstring& devicePath);
 std::string DevicePathToHost(const wchar_t* devicePath);
 std::string DevicePathToHost(const std::wstring& devicePath);
 

@@ -144,6 +144,10 @@ public:
     void Refresh();
     void RedrawCell(int row, int col);
 
+    // The bench's `screen`: the cells, a line a row from the header on, cells separated by a tab;
+    // the normal cells' text and background colours.
+    void ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const override;
+
 protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);

@@ -16,5 +16,5 @@ cmake --build build/asan -j"$jobs"
   ctest --output-on-failure -j"$jobs" --timeout 600)
 
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DPUMP_TSAN=ON -DPUMP_BENCH=OFF
-cmake --build build/tsan -j"$jobs" --target test_machine_can test_netlink_link test_netlink_start
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread|Link)' --timeout 600)
+cmake --build build/tsan -j"$jobs" --target test_machine_can test_netlink_link test_netlink_start test_operation_boomlog
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(CanThread|KeyThread|Link|Intake\.|Writer\.)' --timeout 600)

@@ -92,9 +92,9 @@ const KoraSimulator::DisplayFrameHandler KoraSimulator::kDisplayHandlers[] = {
     {rx::DisplayInfoB, &KoraSimulator::OnInfo},
     {rx::InitParamMissing, &KoraSimulator::OnInitParamMissing},
     {rx::HoldCommand, &KoraSimulator::OnHoldCommand},
-    // known frames whose answers belong to later work: diagnosis request, boom log
+    {rx::BoomLogAck, &KoraSimulator::OnBoomLogAck},
+    // known frames whose answers belong to later work: diagnosis request
     {rx::DiagRequest, &KoraSimulator::OnNoEffect},
-    {rx::BoomLogAck, &KoraSimulator::OnNoEffect},
 };
 
 std::string PrintableText(const std::string& text)
@@ -159,7 +159,7 @@ bool ParseSimOptions(const std::string& text, SimConfig& config, std::string* er
 }
 
 KoraSimulator::KoraSimulator(const SimConfig& config)
-    : m_config(config), m_machine(config.seed), m_clockSeconds(ToSeconds(config.startClock))
+    : m_config(config), m_machine(config.seed), m_boomRecords(config.seed), m_clockSeconds(ToSeconds(config.startClock))
 {
     LoadControllerDefaults(m_image, config.configured);
     m_machine.WriteTo(m_image);
@@ -202,6 +202,7 @@ void KoraSimulator::Tick()
         m_holds.Advance(0.1, m_holdCommand);
         m_holds.WriteTo(m_image);
     }
+    SendBoomRecords();
 
     for (const ScheduledFrame& entry : kSchedule) {
         if ((m_nowMs + 1000 - entry.phaseMs) % entry.periodMs != 0)
@@ -224,6 +225,29 @@ void KoraSimulator::Tick()
                 Emit(id);
     }
 }
+
+// The boom motion records go out once a display listens past its start-up.
+void KoraSimulator::SendBoomRecords()
+{
+    if (!m_link.heard || InStartUp())
+        return;
+    uint8_t phaseBits = 0;
+    if (m_machine.CurrentPhase() == MachineModel::Phase::Pumping)
+        phaseBits = 0x04;
+    else if (m_machine.CurrentPhase() == MachineModel::Phase::Reversing)
+        phaseBits = 0x08;
+    std::vector<CanFrameRecord> frames;
+    m_boomRecords.Step(m_nowMs, m_machine, phaseBits, Clock(), frames);
+    for (const CanFrameRecord& frame : frames) {
+        if (m_sent.size() >= kMaxQueuedFrames) {
+            m_sent.pop_front();
+            ++m_dropped;
+        }
+        m_sent.push_back(frame);
+    }
+}
+
+void KoraSimulator::OnBoomLogAck(const uint8_t* data) { m_boomRecords.OnAck(data); }
 
 void KoraSimulator::Emit(uint32_t id)
 {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include "platform/Devices.h"
+#include "sim/BoomRecordSender.h"
 #include "sim/ControllerImage.h"
 #include "sim/MachineModel.h"
 #include "sim/ServiceTests.h"
@@ -80,6 +81,7 @@ public:
     const ControllerImage& FromDisplay() const { return m_fromDisplay; }
     const DisplayLinkView& Link() const { return m_link; }
     const MachineModel& Machine() const { return m_machine; }
+    const BoomRecordSender& BoomRecords() const { return m_boomRecords; }
     const PressureHoldModel& Holds() const { return m_holds; }
 
     // Whether the display is sending the values of group g (its page may send them).
@@ -118,6 +120,8 @@ private:
     void OnClockSet(const uint8_t* data);
     void OnHoldCommand(const uint8_t* data);
     void OnNoEffect(const uint8_t* data);
+    void OnBoomLogAck(const uint8_t* data);
+    void SendBoomRecords();
     bool TakeOverBlockFrame(uint32_t id, const uint8_t* data);
     void CheckSave();
     void EndSave();
@@ -130,6 +134,7 @@ private:
     ControllerImage m_image;
     ControllerImage m_fromDisplay;  // the display's frames, by the same layouts
     MachineModel m_machine;
+    BoomRecordSender m_boomRecords;
     PressureHoldModel m_holds;
     uint8_t m_holdCommand[8] = {};
     DisplayLinkView m_link;

@@ -36,6 +36,19 @@ public:
     bool AlarmInputOn() const { return m_alarmInputOn; }
     bool InclinometerFaultActive() const { return m_inclinometerFaultLeft > 0; }
 
+    // How the boom moves now, for the boom motion record.
+    struct BoomMotion {
+        double turretAngle;    // degrees, negative to the left
+        double turretTarget;
+        double boomAngle;      // section 1, degrees
+        double boomTarget;
+        bool remote;
+    };
+    BoomMotion Motion() const
+    {
+        return {m_turretAngle, m_turretTarget, m_boomAngle, m_boomAngleTarget, m_remote};
+    }
+
     // Boom-1 cylinder pressure above which the boom counts as overloaded.
     static constexpr double kOverloadPressure = 300;
 

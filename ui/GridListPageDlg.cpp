@@ -129,14 +129,27 @@ void CGridListPageDlg::OnDestroy()
     CBasePageDlg::OnDestroy();
 }
 
+CString CGridListPageDlg::FooterText() const
+{
+    CString footer;
+    if (m_nPageCount != 0)
+        footer.Format(L"第 %d 页/共 %d 页  共 %d 条", static_cast<int>(m_nPageIndex + 1), static_cast<int>(m_nPageCount),
+                      static_cast<int>(m_nItemCount));
+    return footer;
+}
+
+void CGridListPageDlg::ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const
+{
+    CBasePageDlg::ReportLook(text, textColor, backColor);
+    text = FooterText();
+}
+
 void CGridListPageDlg::OnPaint()
 {
     CPaintDC dc(this);
     if (m_nPageCount == 0)
         return;
-    CString footer;
-    footer.Format(L"第 %d 页/共 %d 页  共 %d 条", static_cast<int>(m_nPageIndex + 1), static_cast<int>(m_nPageCount),
-                  static_cast<int>(m_nItemCount));
+    const CString footer = FooterText();
     const COLORREF oldText = dc.SetTextColor(GRID_LIST_FOOTER_GREEN);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     CRect strip = FooterRect();

@@ -37,6 +37,11 @@ public:
     void OnKeyF4() override;
     void OnKeyF5() override;
 
+    // The footer as the page paints it (empty with nothing to show).
+    virtual CString FooterText() const;
+    // The bench's `screen` reports the footer as the page's text.
+    void ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const override;
+
     // The footer strip, in client pixels.
     static CRect FooterRect() { return CRect(0, GRID_LIST_FOOTER_TOP, 639, 469); }
 

@@ -256,6 +256,12 @@ void CppSQLite3Statement::bind(int param, int value)
     CheckBind(sqlite3_bind_int(m_vm->stmt, param, value));
 }
 
+void CppSQLite3Statement::bind(int param, long long value)
+{
+    reset();
+    CheckBind(sqlite3_bind_int64(m_vm->stmt, param, value));
+}
+
 void CppSQLite3Statement::bind(int param, const wchar_t* value)
 {
     if (!value) {

@@ -252,8 +252,21 @@ DWORD GetFileAttributes(LPCTSTR path)
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace {
+// Without a stick the USB disk's folders are not there.
+bool OnAbsentUsbDisk(LPCTSTR path)
+{
+    if (!path || !IsUsbDevicePath(path) || IsUsbDiskPresent())
+        return false;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return true;
+}
+}  // namespace
+
 BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists)
 {
+    if (OnAbsentUsbDisk(existing) || OnAbsentUsbDisk(target))
+        return FALSE;
     return CopyHostFile(DevicePathToHost(existing), DevicePathToHost(target), failIfExists != FALSE) ? TRUE : FALSE;
 }
 
@@ -304,6 +317,8 @@ BOOL MoveFile(LPCTSTR existing, LPCTSTR target)
 
 BOOL CreateDirectory(LPCTSTR path, void*)
 {
+    if (OnAbsentUsbDisk(path))
+        return FALSE;
     const std::string host = DevicePathToHost(path);
     if (::mkdir(host.c_str(), 0777) != 0) {
         SetPathError(host);

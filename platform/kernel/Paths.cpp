@@ -1,7 +1,10 @@
 // The device root, the mapping of device paths to host paths, and text conversion.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <sys/stat.h>
 #include <vector>
 #include "platform/Files.h"
 #include "platform/kernel/KernelObject.h"
@@ -87,6 +90,81 @@ void SetUsbDiskDir(const std::string& hostDir)
 }
 
 const std::string& GetUsbDiskDir() { return Paths().usbEffective; }
+
+namespace {
+// A mount point: listed in the mount table (its octal escapes undone), or on another device
+// than its parent.
+bool IsMountPoint(const std::string& dir)
+{
+    struct stat self{};
+    struct stat parent{};
+    if (stat(dir.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return false;
+    if (stat((dir + "/..").c_str(), &parent) == 0 && parent.st_dev != self.st_dev)
+        return true;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parentId, device, root, mountPoint;
+        if (!(fields >> id >> parentId >> device >> root >> mountPoint))
+            continue;
+        std::string unescaped;
+        for (size_t i = 0; i < mountPoint.size(); ++i) {
+            if (mountPoint[i] == '\\' && i + 3 < mountPoint.size()) {
+                unescaped += static_cast<char>(std::stoi(mountPoint.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                unescaped += mountPoint[i];
+            }
+        }
+        if (unescaped == dir)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool IsUsbDiskPresent()
+{
+    std::string usb;
+    std::string effective;
+    {
+        const Roots& roots = Paths();
+        std::lock_guard<std::mutex> guard(g_rootLock);
+        usb = roots.usb;
+        effective = roots.usbEffective;
+    }
+    if (usb.empty()) {
+        struct stat info{};
+        return stat(effective.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    return IsMountPoint(usb);
+}
+
+bool IsUsbDevicePath(const std::wstring& devicePath)
+{
+    // The first part after the resolution of "." and ".." decides, as in DevicePathToHost.
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    auto endPart = [&] {
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (wchar_t c : devicePath) {
+        if (c == L'\\' || c == L'/')
+            endPart();
+        else
+            part += c;
+    }
+    endPart();
+    return !parts.empty() && parts[0] == kUsbFolder;
+}
 
 // The device has one tree below "\": the path is resolved there first (a ".." never climbs above
 // "\", as in a root folder), then "\硬盘\..." goes to the USB disk's folder, the rest to the root.

@@ -14,7 +14,7 @@ std::string frames::StatusFrame(int answer)
 void ControllerE2e::StartAndAcceptCan()
 {
     ASSERT_TRUE(peer.Listening());
-    ASSERT_TRUE(pump.StartOnCan(peer.Spec()));
+    ASSERT_TRUE(pump.StartOnCan(peer.Spec(), extraArguments));
     ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
 }
 

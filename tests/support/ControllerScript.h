@@ -73,6 +73,7 @@ protected:
     TempDir dir;
     PumpProcess pump{dir};
     TestPeer peer{pump.CanSocketPath()};
+    std::vector<std::string> extraArguments;  // given to pump after its defaults
 };
 
 }  // namespace testsupport

@@ -352,3 +352,20 @@ void CGridCtrl::OnPaint()
     if (oldFont)
         dc.SelectObject(oldFont);
 }
+
+void CGridCtrl::ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const
+{
+    std::wstring cells;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (row > 0)
+            cells += L'\n';
+        for (int col = 0; col < m_nCols; ++col) {
+            if (col > 0)
+                cells += L'\t';
+            cells += m_cells[static_cast<size_t>(row)][static_cast<size_t>(col)].GetText().str();
+        }
+    }
+    text = cells;
+    textColor = m_crText;
+    backColor = m_crTextBk;
+}

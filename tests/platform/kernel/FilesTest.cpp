@@ -140,11 +140,22 @@ TEST(FileOps, UsbDiskCopyAcrossFolders)
 {
     TempRoot root;
     root.write("VornKW/BoomMotionLog/20240101.db", "records");
-    std::filesystem::create_directories(root.host("usb"));
-    SetUsbDiskDir(root.host("usb"));
+    // Without --usb the root's own folder stands in for the disk.
+    std::filesystem::create_directories(root.host("硬盘"));
+    SetUsbDiskDir("");
     ASSERT_TRUE(CreateDirectory(L"\\硬盘\\1234", nullptr));
     EXPECT_TRUE(CopyFile(L"\\VornKW\\BoomMotionLog\\20240101.db", L"\\硬盘\\1234\\20240101.db", FALSE));
-    EXPECT_EQ(root.read("usb/1234/20240101.db"), "records");
+    EXPECT_EQ(root.read("硬盘/1234/20240101.db"), "records");
+    // A folder given as the disk that is no mount point is no stick: nothing lands on the panel.
+    std::filesystem::create_directories(root.host("usb"));
+    SetUsbDiskDir(root.host("usb"));
+    EXPECT_FALSE(IsUsbDiskPresent());
+    EXPECT_FALSE(CreateDirectory(L"\\硬盘\\1234", nullptr));
+    EXPECT_FALSE(CopyFile(L"\\VornKW\\BoomMotionLog\\20240101.db", L"\\硬盘\\x.db", FALSE));
+    EXPECT_FALSE(root.exists("usb/1234"));
+    // A mount point is a stick.
+    SetUsbDiskDir("/proc");
+    EXPECT_TRUE(IsUsbDiskPresent());
     // The disk is absent when its folder is missing.
     SetUsbDiskDir(root.host("no-stick"));
     EXPECT_EQ(GetFileAttributes(L"\\硬盘"), INVALID_FILE_ATTRIBUTES);
