@@ -72,7 +72,15 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(7, theApp.m_OutputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(VALVE_CURRENT_PAGE, theApp.m_ValveCurrentDlg, PageWindow::AtStart, VALVE_CURRENT_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_9, theApp.m_GeneralParam1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(PARAM_PAGE_38, theApp.m_ParamPage38Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_PAGE_10, theApp.m_PumpingParamDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_FAST_1_PAGE, theApp.m_BoomRangeFast1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_FAST_2_PAGE, theApp.m_BoomRangeFast2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_SLOW_1_PAGE, theApp.m_BoomRangeSlow1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_RANGE_SLOW_2_PAGE, theApp.m_BoomRangeSlow2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_SLOPE_1_PAGE, theApp.m_BoomSlope1Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(BOOM_SLOPE_2_PAGE, theApp.m_BoomSlope2Dlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
+        pages.Add(PageRow(CLOCK_SET_PAGE, theApp.m_ClockSetDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(ACTIVE_FAULTS_PAGE, theApp.m_ActiveFaultsDlg, PageWindow::AtStart, ACTIVE_FAULTS_TEMPLATE));
         pages.Add(PageRow(FAULT_CODE_QUERY_PAGE, theApp.m_FaultCodeQueryDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(START_AFFIRM_PAGE, theApp.m_StartAffirmDlg, PageWindow::AtStart, START_AFFIRM_TEMPLATE));
@@ -81,6 +89,7 @@ CPageTable& AppPageTable()
         pages.Add(PageRow(SYS_FUNC_MENU_PAGE, theApp.m_SysFuncMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(PARAM_MENU_PAGE, theApp.m_ParamMenuDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(SWITCH_POPUP_PAGE_NUMBER, theApp.m_SwitchPopupDlg, PageWindow::AtStart, SWITCH_POPUP_TEMPLATE));
+        pages.Add(PageRow(BOOM_DAMPING_PAGE, theApp.m_BoomDampingDlg, PageWindow::AtStart, PLAIN_PAGE_TEMPLATE));
         pages.Add(PageRow(28, theApp.m_IntlInputTest1Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(29, theApp.m_IntlInputTest2Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));
         pages.Add(PageRow(30, theApp.m_IntlInputTest3Dlg, PageWindow::AtStart, IO_TEST_TEMPLATE));

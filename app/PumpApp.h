@@ -49,8 +49,13 @@
 #include "service/ValveCurrent2Dlg.h"
 #include "service/ValveCurrentDlg.h"
 #include "service/WiringDiagramDlg.h"
+#include "settings/BoomDampingDlg.h"
+#include "settings/BoomRangeDlg.h"
+#include "settings/BoomSlopeDlg.h"
+#include "settings/ClockSetDlg.h"
 #include "settings/GeneralParam1Dlg.h"
 #include "settings/ParamMenuDlg.h"
+#include "settings/ParamPage38Dlg.h"
 #include "settings/ParamPage44Dlg.h"
 #include "settings/PasswordDlg.h"
 #include "settings/PumpingParamDlg.h"
@@ -91,7 +96,15 @@ public:
 
     // 3. the parameter pages
     CGeneralParam1Dlg m_GeneralParam1Dlg;
+    CParamPage38Dlg m_ParamPage38Dlg;
     CPumpingParamDlg m_PumpingParamDlg;
+    CBoomRangeFast1Dlg m_BoomRangeFast1Dlg;
+    CBoomRangeFast2Dlg m_BoomRangeFast2Dlg;
+    CBoomRangeSlow1Dlg m_BoomRangeSlow1Dlg;
+    CBoomRangeSlow2Dlg m_BoomRangeSlow2Dlg;
+    CBoomSlope1Dlg m_BoomSlope1Dlg;
+    CBoomSlope2Dlg m_BoomSlope2Dlg;
+    CClockSetDlg m_ClockSetDlg;
 
     // 4. the fault, menu and pop-up pages
     CActiveFaultsDlg m_ActiveFaultsDlg;
@@ -113,6 +126,7 @@ public:
     CIntlOutputTest3Dlg m_IntlOutputTest3Dlg;
 
     // 6. the boom damping, page 44, language and second valve current pages
+    CBoomDampingDlg m_BoomDampingDlg;
     CParamPage44Dlg m_ParamPage44Dlg;
     CLanguageDlg m_LanguageDlg;
     CValveCurrent2Dlg m_ValveCurrent2Dlg{m_ValveCurrentDlg};

@@ -84,6 +84,15 @@ StartupPageCalls& AppStartupCalls()
         language.Set(42, [] { theApp.m_ValveCurrent2Dlg.RebuildControls(); });
         language.Set(9, [] { theApp.m_GeneralParam1Dlg.RebuildControls(); });
         language.Set(10, [] { theApp.m_PumpingParamDlg.RebuildControls(); });
+        language.Set(38, [] { theApp.m_ParamPage38Dlg.RebuildControls(); });
+        language.Set(41, [] { theApp.m_BoomDampingDlg.RebuildControls(); });
+        language.Set(12, [] { theApp.m_BoomRangeFast1Dlg.RebuildControls(); });
+        language.Set(13, [] { theApp.m_BoomRangeFast2Dlg.RebuildControls(); });
+        language.Set(14, [] { theApp.m_BoomRangeSlow1Dlg.RebuildControls(); });
+        language.Set(15, [] { theApp.m_BoomRangeSlow2Dlg.RebuildControls(); });
+        language.Set(16, [] { theApp.m_BoomSlope1Dlg.RebuildControls(); });
+        language.Set(17, [] { theApp.m_BoomSlope2Dlg.RebuildControls(); });
+        language.Set(39, [] { theApp.m_ClockSetDlg.RebuildControls(); });
         language.Set(26, [] { theApp.m_SwitchPopupDlg.RebuildControls(); });
         language.Set(18, [] { theApp.m_ActiveFaultsDlg.RebuildControls(); });
         language.Set(44, [] { theApp.m_ParamPage44Dlg.RebuildControls(); });

@@ -314,14 +314,19 @@ void CParamPageDlg::DrawCursorDigit(COLORREF textColor, COLORREF backColor)
     const int at = r.item.FirstDigit + (r.item.Digits - CursorDigits(CursorRow)) + c;
     if (at < 0 || at >= PARAM_DIGITS)
         return;
-    int x = c < 2 ? 2 + 14 * c : 14 * c - 1;
-    if (r.item.Kind == PARAM_KIND_TENTHS && c >= 2)
-        x = 14 * c + 7;  // past the decimal point
+    const int x = CursorDigitX(CursorRow, c);
     CWnd* label = &m_values[CursorRow];
     if (!label->GetSafeHwnd())
         return;
     theMachineState.DrawNumberField(this, label->GetDlgCtrlID(), Digits[at], SharedFont(FONT_SONG_28), x, 2,
                                     textColor, backColor, 0, 0);
+}
+
+int CParamPageDlg::CursorDigitX(int row, int c) const
+{
+    if (m_rows[static_cast<size_t>(row)].item.Kind == PARAM_KIND_TENTHS && c >= 2)
+        return 14 * c + 7;  // past the decimal point
+    return c < 2 ? 2 + 14 * c : 14 * c - 1;
 }
 
 // ---------------------------------------------------------------- faces
@@ -344,6 +349,7 @@ void CParamPageDlg::ShowWaitingState()
             line.m_strText = theMachineState.PageLineText(m_nTextGroup, m_spec.waitingCaption, 0);
         Repaint(line);
     }
+    OnWaitingStateShown();
 }
 
 void CParamPageDlg::SetRowFaces(int row)

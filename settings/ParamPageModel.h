@@ -85,7 +85,7 @@ constexpr COLORREF PARAM_GREEN = 0x00FF00;
 constexpr COLORREF PARAM_KEEP_COLOR = 0x80000000;  // DrawItem: leave this colour as it is
 
 constexpr int PARAM_MAX_ROWS = 32;
-constexpr int PARAM_MAX_CAPTIONS = 32;
+constexpr int PARAM_MAX_CAPTIONS = 40;
 constexpr int PARAM_DIGITS = 12;
 
 // Captions: green on black, left, no border, "宋体" 28 (26 where a page says so).
@@ -221,6 +221,8 @@ protected:
     virtual int NextRow(int row) const;
     // The text of a row; false: the row draws nothing.
     virtual bool RowText(int row, BYTE editing, CString& text) const;
+    // After the waiting state was shown (captions that only one state shows).
+    virtual void OnWaitingStateShown() {}
     // After a row was drawn (rows that show or hide others).
     virtual void OnRowDrawn(int /*row*/) {}
     // False for rows that are not drawn at all (page 10's inactive item set).
@@ -233,6 +235,8 @@ protected:
     virtual void OnRestoreTimerRows() {}
     // The faces of F4 and F5 for the row under the cursor.
     virtual void SetRowFaces(int row);
+    // Where digit c of a row's cursor digits is drawn in its cell.
+    virtual int CursorDigitX(int row, int c) const;
     // The texts of the Default row and of the set-zero row.
     virtual CString DefaultRowText() const;
     virtual CString SetZeroRowText() const;

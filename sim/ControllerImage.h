@@ -52,6 +52,7 @@ namespace g2 {
 constexpr uint16_t Inputs = 8;           // 7 bytes; byte 11 bit 0: the alarm input
 constexpr uint16_t Outputs = 16;         // 8 bytes
 constexpr uint16_t BoomCurrents = 28;    // 12 u16 live drive currents (also groups 5 and 6, bytes 8-31)
+constexpr uint16_t BoomCurrentsLast = 72;  // 2 u16 more (groups 5 and 6, bytes 88-91)
 constexpr uint16_t ValveCurrents = 24;   // 24-27, 52-59: valve currents and signed values
 constexpr uint16_t Angles = 60;          // 5 u16 boom section angles, degrees
 constexpr uint16_t SensorStates = 70;    // bits 0-4 angle sensor faulty, bit 5 damping on

@@ -454,9 +454,11 @@ void KoraSimulator::OnParamStatus(const uint8_t* data)
         if (m_link.heard && m_link.shownGroup == group.group) {
             if ((status & kRestoreDefaults) && !(previous & kRestoreDefaults))
                 LoadGroupDefaults(m_image, group.group);
-            if ((status & kSetZero) && !(previous & kSetZero))
+            if ((status & kSetZero) && !(previous & kSetZero)) {
+                ++m_link.setZeroCommands[group.group];
                 for (uint16_t offset = group.zeroFirst; offset <= group.zeroLast; ++offset)
                     m_image.Put(group.group, offset, 0);
+            }
             // The page options are the display's to choose while it edits the group.
             if (DisplaySendsGroup(group.group))
                 m_image.Put(group.group, kStatusByte,
@@ -540,12 +542,23 @@ void KoraSimulator::OnClockSet(const uint8_t* data)
 {
     constexpr uint8_t kClockSettingMode = 0x40;
     // group 3's status byte is byte 1 of the display's parameter status frame
-    if (!(m_link.paramStatus[1] & kClockSettingMode))
+    if (!(m_link.paramStatus[1] & kClockSettingMode)) {
+        m_lastClockSet = -1;
         return;
+    }
     const CivilTime t{data[0] | data[1] << 8, data[2], data[3], data[4], data[5], data[6]};
     if (!IsValidCivilTime(t))
         return;  // the controller keeps its clock rather than take a date that does not exist
-    m_clockSeconds = ToSeconds(t);
+    // The display sends its block in every cycle, its untouched fields echoing the clock it
+    // last received (up to a few seconds old): such an echo leaves the clock running.
+    // A clock the user fixed comes again in every cycle too: it is taken once.
+    const int64_t sentSeconds = ToSeconds(t);
+    if (sentSeconds <= m_clockSeconds && sentSeconds >= m_clockSeconds - kClockEchoSeconds)
+        return;
+    if (sentSeconds == m_lastClockSet)
+        return;
+    m_lastClockSet = sentSeconds;
+    m_clockSeconds = sentSeconds;
     m_clockMs = 0;
     WriteClock();
 }

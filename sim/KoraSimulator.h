@@ -47,6 +47,7 @@ struct DisplayLinkView {
     uint8_t identity[8] = {};
     uint8_t version[8] = {};
     uint8_t info[8] = {};
+    uint32_t setZeroCommands[kGroupCount] = {};  // set-zero commands (status bit 1 rising) by group
     bool initParamMissing = false;  // the display told that its initial-parameter file was missing
     uint8_t saveFramesSeen = 0;     // bits 0-3: CAN_INITPARAM_A, B, C, CHECK since the save began
     uint64_t lastBlockMs[kGroupCount] = {};
@@ -57,6 +58,8 @@ class KoraSimulator {
 public:
     static constexpr uint32_t kTickMs = 10;
     static constexpr size_t kMaxQueuedFrames = 4096;
+    // A clock to set no later than the clock and at most this much older is an echo of it.
+    static constexpr int64_t kClockEchoSeconds = 5;
 
     explicit KoraSimulator(const SimConfig& config);
 
@@ -140,6 +143,7 @@ private:
     DisplayLinkView m_link;
     int64_t m_clockSeconds = 0;
     uint32_t m_clockMs = 0;
+    int64_t m_lastClockSet = -1;  // the clock last taken from the display
     uint64_t m_nowMs = 0;
     uint32_t m_pendingMs = 0;
     std::deque<CanFrameRecord> m_sent;

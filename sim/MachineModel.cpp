@@ -22,6 +22,10 @@ constexpr double kBoomPressureRate = 40;    // bar
 constexpr uint64_t kBoomStream = 0x426F6F6D4C6F6164ull;
 constexpr double kInclinometerFaultChance = 1.0 / 3600;  // per second
 constexpr uint64_t kAlarmSalt = 0x5A17;  // mixed into the seed of the alarm draws
+constexpr uint64_t kSectionStream = 0x5365637469306E73ull;
+// Drive currents of a proportional valve, mA: it opens from the threshold current and is fully
+// open once the motion has this many degrees left to go.
+constexpr double kValveThreshold = 300, kValveFull = 900, kValveFullDegrees = 10;
 
 double Approach(double value, double target, double maxStep)
 {
@@ -35,7 +39,8 @@ long Round(double value) { return std::lround(value); }
 }  // namespace
 
 MachineModel::MachineModel(uint64_t seed)
-    : m_random(seed), m_boomRandom(seed ^ kBoomStream), m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
+    : m_random(seed), m_boomRandom(seed ^ kBoomStream), m_sectionRandom(seed ^ kSectionStream),
+      m_alarmRandom(seed * 0x9E3779B97F4A7C15ull + kAlarmSalt)
 {
     m_phaseLeft = m_random.Uniform(5, 15);
     m_remote = m_random.Chance(0.5);
@@ -87,6 +92,7 @@ void MachineModel::Advance(double seconds, uint8_t operatorCommands)
 
     StepTurret(seconds, forcedRotation, BoomHeld(operatorCommands));
     StepBoomLoad(seconds, BoomHeld(operatorCommands));
+    StepUpperSections(seconds, BoomHeld(operatorCommands));
 
     if (pumping) {
         m_strokeFraction += m_strokeRate / 60 * seconds;
@@ -209,6 +215,41 @@ void MachineModel::StepBoomLoad(double seconds, bool held)
     m_overloaded = overloaded;
 }
 
+void MachineModel::StepUpperSections(double seconds, bool held)
+{
+    for (int k = 0; k < kUpperSections; ++k) {
+        m_sectionLeft[k] -= seconds;
+        if (held) {
+            m_sectionTarget[k] = m_sectionAngle[k];
+        } else if (m_sectionLeft[k] <= 0) {
+            const bool idle = m_phase == Phase::Idle;
+            m_sectionLeft[k] = m_sectionRandom.Uniform(idle ? 10 : 25, idle ? 40 : 80);
+            const double reach = idle ? 60 : 8;
+            m_sectionTarget[k] = std::clamp(m_sectionAngle[k] + m_sectionRandom.Uniform(-reach, reach), 0.0, 90.0);
+        }
+        m_sectionAngle[k] = Approach(m_sectionAngle[k], m_sectionTarget[k], kBoomAngleRate * seconds);
+    }
+}
+
+uint16_t MachineModel::DriveCurrent(int motion) const
+{
+    double left = 0;  // degrees still to go, positive for the motion's own direction
+    const int section = motion / 2;
+    const bool positive = motion % 2 == 1;  // slewing right, or a section going down
+    if (section == 0)
+        left = m_turretTarget - m_turretAngle;
+    else if (section == 1)
+        left = m_boomAngle - m_boomAngleTarget;
+    else
+        left = m_sectionAngle[section - 2] - m_sectionTarget[section - 2];
+    if (!positive)
+        left = -left;
+    if (left <= 0.05)
+        return 0;
+    const double opening = std::min(1.0, left / kValveFullDegrees);
+    return static_cast<uint16_t>(Round(kValveThreshold + (kValveFull - kValveThreshold) * opening));
+}
+
 void MachineModel::StepAlarms(uint8_t operatorCommands)
 {
     // The alarm input stays on until the display confirms it (0x08), at most ten minutes.
@@ -295,10 +336,6 @@ void MachineModel::WriteTo(ControllerImage& image) const
     image.Put(kExtra, kExtraRunFlags + 3, 0);
 
     WriteInputsOutputs(image);
-    // Live slewing currents (left, right) while the turret turns.
-    const double slewing = m_turretTarget - m_turretAngle;
-    image.Put16(2, g2::BoomCurrents + 0, std::fabs(slewing) > 0.05 && slewing < 0 ? 620 : 0);
-    image.Put16(2, g2::BoomCurrents + 2, std::fabs(slewing) > 0.05 && slewing > 0 ? 620 : 0);
     WriteValveValues(image);
 
     // Fault bytes: bit k of byte j is code 8 j + k + 1.
@@ -429,10 +466,13 @@ void MachineModel::WriteValveValues(ControllerImage& image) const
         image.Put(2, static_cast<uint16_t>(56 + 2 * i), tenths >= 0 ? 1 : 0);
         image.Put(2, static_cast<uint16_t>(57 + 2 * i), static_cast<uint8_t>(std::labs(tenths)));
     }
-    // 32-51 beyond the slewing pair: the other boom drive currents follow the turret's motion.
-    const bool moving = std::fabs(m_turretTarget - m_turretAngle) > 0.05;
-    for (int k = 2; k < 12; ++k)
-        image.Put16(2, static_cast<uint16_t>(g2::BoomCurrents + 2 * k), static_cast<uint16_t>(moving && k % 3 == 0 ? 450 : 0));
+    // 28-51 and 72-75: the live drive currents of the fourteen boom motions while the boom moves
+    // (also groups 5 and 6, bytes 8-31 and 88-91).
+    for (int motion = 0; motion < 14; ++motion) {
+        const auto at = static_cast<uint16_t>(motion < 12 ? g2::BoomCurrents + 2 * motion
+                                                          : g2::BoomCurrentsLast + 2 * (motion - 12));
+        image.Put16(2, at, DriveCurrent(motion));
+    }
     // 60-69: the five boom sections' angles in whole degrees, the first following the turret's
     // motion; 70: the sensor states (bit k: sensor k faulty) and the damping (bit 5: on).
     const long swing = Round(std::fabs(m_turretTarget - m_turretAngle));
@@ -440,9 +480,6 @@ void MachineModel::WriteValveValues(ControllerImage& image) const
     for (int q = 0; q < 5; ++q)
         image.Put16(2, static_cast<uint16_t>(g2::Angles + 2 * q), angles[q]);
     image.Put(2, g2::SensorStates, static_cast<uint8_t>(0x20 | (IsFaultActive(43) ? 0x02 : 0x00)));
-    // 72-75: the two slewing currents again.
-    image.Put16(2, 72, image.Get16(2, g2::BoomCurrents));
-    image.Put16(2, 74, image.Get16(2, g2::BoomCurrents + 2));
 }
 
 }  // namespace kora

@@ -70,6 +70,10 @@ private:
     bool BoomHeld(uint8_t operatorCommands) const;
     void StartPumping(double seconds);
     void StepBoomLoad(double seconds, bool held);
+    void StepUpperSections(double seconds, bool held);
+    // The live drive current of a motion (0 slewing left, 1 right, then up and down of
+    // sections 1 to 6): a proportional valve opened by how far the motion still has to go.
+    uint16_t DriveCurrent(int motion) const;
     // Group 2: the digital inputs and outputs, the valve currents, angles and sensor states.
     void WriteInputsOutputs(ControllerImage& image) const;
     void WriteValveValues(ControllerImage& image) const;
@@ -113,6 +117,13 @@ private:
     bool m_overloaded = false;
     uint32_t m_overloadCount = 3;
     double m_overloadSeconds = 1.5 * 3600;
+
+    // Sections 2 to 6 are placed with boom 1, each on a draw of its own stream.
+    static constexpr int kUpperSections = 5;
+    SimRandom m_sectionRandom;
+    double m_sectionAngle[kUpperSections] = {30, 20, 15, 10, 5};
+    double m_sectionTarget[kUpperSections] = {30, 20, 15, 10, 5};
+    double m_sectionLeft[kUpperSections] = {12, 18, 24, 30, 36};
 
     double m_faultClock = 0;
     double m_faultLeft[sizeof kFaultCodes / sizeof kFaultCodes[0]] = {};
