@@ -1,28 +1,21 @@
 #include "service/BoomHoldPressureDlg.h"
 
+#include "service/HoldPressurePage.h"
 #include "service/HoldPressureRecord.h"
 #include "service/ServicePage.h"
 
 namespace {
 
 constexpr int kBoomStationPage = 80;
-constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kLampBlue = 0xFF0000;
 const wchar_t kStartText[] = L"\n开始\n憋压";
 const wchar_t kStopText[] = L"\n停止\n憋压";
 
-constexpr LabelLook kCaptionLook{.text = kGreen, .back = LABEL_BLACK, .border = 0, .align = LABEL_ALIGN_LEFT,
-                                 .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};
-constexpr LabelLook kCellLook{.back = LABEL_BLACK, .border = 0, .marginX = 2, .marginY = 2,
-                              .align = LABEL_ALIGN_LEFT, .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};
 constexpr LabelLook kLampLook{.back = LABEL_WHITE, .marginX = 2, .marginY = 2, .shape = LABEL_SHAPE_LAMP_OFF,
                               .arrow = kLampBlue};
 constexpr LabelLook kKeyLook{.fontChinese = FONT_SONG_20, .fontOther = FONT_SONG_20};
 
 const wchar_t* const kBoomNames[6] = {L"1#臂", L"2#臂", L"3#臂", L"4#臂", L"5#臂", L"6#臂"};
-
-// Built-in Chinese texts; the other languages leave them empty.
-LabelText Chinese(const wchar_t* text) { return FixedText(text, L""); }
 
 }  // namespace
 
@@ -54,21 +47,21 @@ BOOL CBoomHoldPressureDlg::OnInitDialog()
 
 void CBoomHoldPressureDlg::Relayout()
 {
-    const LabelSpec title{20100, Pixels(190, 2, 572, 46), kTitleLook, Chinese(L"臂架憋压")};
+    const LabelSpec title{20100, Pixels(190, 2, 572, 46), kTitleLook, HoldChinese(L"臂架憋压")};
     CreatePageLabel(this, m_lblTitle, title, m_nTextGroup);
 
-    LabelLook boxed = kCaptionLook;
+    LabelLook boxed = kHoldCaptionLook;
     boxed.border = 1;
     for (int r = 0; r < 6; ++r) {
         const int y = 26 * r;
         const LabelSpec captions[8] = {
-            {20110 + 8 * r, Design(2, y + 24, 20, 11), boxed, Chinese(kBoomNames[r])},
-            {20111 + 8 * r, Design(24, y + 18, 35, 11), kCaptionLook, Chinese(L"打开次数:")},
-            {20112 + 8 * r, Design(73, y + 18, 19, 11), kCaptionLook, Chinese(L"开始:")},
-            {20113 + 8 * r, Design(132, y + 18, 19, 11), kCaptionLook, Chinese(L"完成:")},
-            {20114 + 8 * r, Design(24, y + 31, 35, 11), kCaptionLook, Chinese(L"收回次数:")},
-            {20115 + 8 * r, Design(73, y + 31, 19, 11), kCaptionLook, Chinese(L"开始:")},
-            {20116 + 8 * r, Design(132, y + 31, 19, 11), kCaptionLook, Chinese(L"完成:")},
+            {20110 + 8 * r, Design(2, y + 24, 20, 11), boxed, HoldChinese(kBoomNames[r])},
+            {20111 + 8 * r, Design(24, y + 18, 35, 11), kHoldCaptionLook, HoldChinese(L"打开次数:")},
+            {20112 + 8 * r, Design(73, y + 18, 19, 11), kHoldCaptionLook, HoldChinese(L"开始:")},
+            {20113 + 8 * r, Design(132, y + 18, 19, 11), kHoldCaptionLook, HoldChinese(L"完成:")},
+            {20114 + 8 * r, Design(24, y + 31, 35, 11), kHoldCaptionLook, HoldChinese(L"收回次数:")},
+            {20115 + 8 * r, Design(73, y + 31, 19, 11), kHoldCaptionLook, HoldChinese(L"开始:")},
+            {20116 + 8 * r, Design(132, y + 31, 19, 11), kHoldCaptionLook, HoldChinese(L"完成:")},
             {20117 + 8 * r, Design(2, y + 43, 189, 1), boxed, NoText()},  // the separator line
         };
         LayoutLabelArray(this, m_nTextGroup, &m_lblCaptions[8 * r], captions);
@@ -76,9 +69,9 @@ void CBoomHoldPressureDlg::Relayout()
     for (int k = 0; k < BOOM_HOLD_SLOTS; ++k) {
         const int y = 13 * k + 18;
         const LabelSpec cells[4] = {
-            {20160 + 4 * k, Design(59, y, 15, 11), kCellLook, NoText()},
-            {20161 + 4 * k, Design(92, y, 40, 11), kCellLook, NoText()},
-            {20162 + 4 * k, Design(150, y, 40, 11), kCellLook, NoText()},
+            {20160 + 4 * k, Design(59, y, 15, 11), kHoldCellLook, NoText()},
+            {20161 + 4 * k, Design(92, y, 40, 11), kHoldCellLook, NoText()},
+            {20162 + 4 * k, Design(150, y, 40, 11), kHoldCellLook, NoText()},
             {20163 + 4 * k, Design(190, y, 10, 10), kLampLook, NoText()},
         };
         LayoutLabelArray(this, m_nTextGroup, &m_lblCells[4 * k], cells);

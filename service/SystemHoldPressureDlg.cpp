@@ -1,13 +1,13 @@
 #include "service/SystemHoldPressureDlg.h"
 
 #include <algorithm>
+#include "service/HoldPressurePage.h"
 #include "service/HoldPressureRecord.h"
 #include "service/ServicePage.h"
 
 namespace {
 
 constexpr int kPumpStationPage = 81;
-constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kMagenta = 0xFF00FF;
 constexpr int kDigitX[3] = {2, 16, 29};  // hundreds, tens, ones inside the count cell
 constexpr int kDigitY = 2;
@@ -15,15 +15,9 @@ constexpr BYTE kEntryTicks = 3;
 const wchar_t kStartText[] = L"开始\n憋压";
 const wchar_t kStopText[] = L"停止\n憋压";
 
-constexpr LabelLook kCaptionLook{.text = kGreen, .back = LABEL_BLACK, .border = 0, .align = LABEL_ALIGN_LEFT,
-                                 .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};
-constexpr LabelLook kCellLook{.back = LABEL_BLACK, .border = 0, .marginX = 2, .marginY = 2,
-                              .align = LABEL_ALIGN_LEFT, .fontChinese = FONT_SONG_28, .fontOther = FONT_SONG_28};
 constexpr LabelLook kModeCellLook{.back = LABEL_BLACK, .border = 1, .marginX = 2, .marginY = 2,
                                   .align = LABEL_ALIGN_CENTER, .fontChinese = FONT_SONG_28,
                                   .fontOther = FONT_SONG_28};
-
-LabelText Chinese(const wchar_t* text) { return FixedText(text, L""); }
 
 }  // namespace
 
@@ -65,7 +59,7 @@ BOOL CSystemHoldPressureDlg::OnInitDialog()
 
 void CSystemHoldPressureDlg::Relayout()
 {
-    const LabelSpec title{20000, Pixels(190, 2, 572, 46), kTitleLook, Chinese(L"系统憋压")};
+    const LabelSpec title{20000, Pixels(190, 2, 572, 46), kTitleLook, HoldChinese(L"系统憋压")};
     CreatePageLabel(this, m_lblTitle, title, m_nTextGroup);
 
     static const wchar_t* const kCaptions[SYSTEM_HOLD_CAPTIONS] = {
@@ -73,17 +67,17 @@ void CSystemHoldPressureDlg::Relayout()
     };
     LabelSpec captions[SYSTEM_HOLD_CAPTIONS];
     for (int i = 0; i < SYSTEM_HOLD_CAPTIONS; ++i)
-        captions[i] = {20010 + i, Design(3, 25 + 14 * i, 80, 12), kCaptionLook, Chinese(kCaptions[i])};
+        captions[i] = {20010 + i, Design(3, 25 + 14 * i, 80, 12), kHoldCaptionLook, HoldChinese(kCaptions[i])};
     LayoutLabelArray(this, m_nTextGroup, m_lblCaptions, captions);
 
     // The same places in every language.
     const LabelSpec cells[SYSTEM_HOLD_CELLS] = {
-        {IDC_SYSTEM_HOLD_FIRST_CELL + 0, Design(90, 25, 25, 12), kCellLook, NoText()},
+        {IDC_SYSTEM_HOLD_FIRST_CELL + 0, Design(90, 25, 25, 12), kHoldCellLook, NoText()},
         {IDC_SYSTEM_HOLD_FIRST_CELL + 1, Design(90, 39, 30, 12), kModeCellLook, NoText()},
-        {IDC_SYSTEM_HOLD_FIRST_CELL + 2, Design(90, 53, 25, 12), kCellLook, NoText()},
-        {IDC_SYSTEM_HOLD_FIRST_CELL + 3, Design(90, 67, 75, 12), kCellLook, NoText()},
-        {IDC_SYSTEM_HOLD_FIRST_CELL + 4, Design(90, 81, 75, 13), kCellLook, NoText()},
-        {IDC_SYSTEM_HOLD_FIRST_CELL + 5, Design(45, 150, 70, 13), kCellLook, NoText()},
+        {IDC_SYSTEM_HOLD_FIRST_CELL + 2, Design(90, 53, 25, 12), kHoldCellLook, NoText()},
+        {IDC_SYSTEM_HOLD_FIRST_CELL + 3, Design(90, 67, 75, 12), kHoldCellLook, NoText()},
+        {IDC_SYSTEM_HOLD_FIRST_CELL + 4, Design(90, 81, 75, 13), kHoldCellLook, NoText()},
+        {IDC_SYSTEM_HOLD_FIRST_CELL + 5, Design(45, 150, 70, 13), kHoldCellLook, NoText()},
     };
     LayoutLabelArray(this, m_nTextGroup, m_lblCells, cells);
     for (int i = 0; i < SYSTEM_HOLD_CELLS; ++i)
