@@ -57,7 +57,7 @@ EmacAddresses BuiltInEmacAddresses()
 EmacAddresses ReadEmacAddresses(bool reportBadValues)
 {
     EmacAddresses addresses = BuiltInEmacAddresses();
-    FILE* file = _wfopen(kSettingsFile, L"rb");
+    FILE* file = OpenWholeFile(kSettingsFile, L"rb");
     if (!file)
         return addresses;
     bool inSection = false;

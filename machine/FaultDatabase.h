@@ -14,6 +14,8 @@ CppSQLite3DB& FaultDatabase();
 void SetFaultDatabase(CppSQLite3DB* db);
 
 // Opens "VornKW\Fault.db" (with the busy time-out above) and creates each missing record table
-// with its header row. A file that is not a database is deleted and opened again empty; the next
-// call creates the tables. A busy, full or unreadable one is kept and the connection closed.
+// with its header row. A damaged file (not a database, or a record table of other columns) is
+// moved aside as "Fault.db.damaged-<date>-<time>", with SQLite's files of it, and a new one is
+// opened empty; the next call creates the tables. A busy, full or unreadable one is kept and the
+// connection closed.
 void OpenFaultDatabase();

@@ -155,7 +155,7 @@ std::string TrimmedLine(const char* line)
 std::vector<std::string> ReadLines()
 {
     std::vector<std::string> lines;
-    FILE* file = _wfopen(kPasswordFile, L"rb");
+    FILE* file = OpenWholeFile(kPasswordFile, L"rb");
     if (!file)
         return lines;
     char line[512];
@@ -217,7 +217,7 @@ bool ReplaceFile(const std::string& text)
 {
     const std::string path = DevicePathToHost(kPasswordFile);
     const std::string temporary = path + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    FILE* file = _wfopen((std::wstring(kPasswordFile) + L".new").c_str(), L"wb");
     if (!file)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -395,7 +395,10 @@ int CMachineState::LoadDisplayIdentity()
 {
     // Whatever the file lacks (missing, short, storage not ready) reads as zero.
     BYTE b[IDENTITY_BYTES] = {};
-    ReadFileBlock(kIdentityFile, b, 0, IDENTITY_BYTES);
+    // A text file that is read whole: one past the size limit is not taken (the platform names it).
+    const bool tooLong = !IsWholeReadableFile(kIdentityFile) && GetLastError() == ERROR_FILE_TOO_LARGE;
+    if (!tooLong)
+        ReadFileBlock(kIdentityFile, b, 0, IDENTITY_BYTES);
     DisplayIdentityKind = b[IDENTITY_KIND_BYTE];
     Relaxed<BYTE>* identity = ParamBlock[1];
     identity[48] = PackPair(b[0], b[1]);

@@ -303,7 +303,7 @@ CString CMachineState::LoadStringBox()
     const CString path = LanguageFolder + StringBoxName;
     FILE* file = nullptr;
     for (int attempt = 0; attempt < 3 && !file; ++attempt)
-        file = _wfopen(path, L"rb");
+        file = OpenWholeFile(path, L"rb");
     if (!file) {
         std::fprintf(stderr, "LoadStringBox: %s: %s\n", path.ToUtf8().c_str(), std::strerror(errno));
         return CString(L"err_open_file");

@@ -31,6 +31,21 @@ std::wstring Utf16ToWide(const std::u16string& text);
 // ---- C stdio on device paths
 FILE* _wfopen(const wchar_t* devicePath, const wchar_t* mode);
 
+// ---- what may stand where the display expects a file
+// _wfopen, CreateFile, CFile::Open, CopyFile and the database open take only a regular file (a
+// link to one included). A FIFO, a device, a socket or a folder in its place fails as a file
+// that cannot be read (errno EACCES, EISDIR for a folder; ERROR_ACCESS_DENIED): it is never
+// opened in a way that waits, never truncated and never written. Standard error names it once.
+// A settings or text file that is read whole holds at most this many bytes; a longer one counts
+// as a file that cannot be read.
+constexpr DWORD WHOLE_FILE_LIMIT = 1024 * 1024;
+// _wfopen for a file that is read whole: one longer than WHOLE_FILE_LIMIT fails (errno EFBIG).
+FILE* OpenWholeFile(const wchar_t* devicePath, const wchar_t* mode);
+// Whether a file that is read whole can be taken: a regular file of at most WHOLE_FILE_LIMIT
+// bytes. FALSE otherwise, GetLastError saying why (ERROR_FILE_NOT_FOUND when it is not there,
+// ERROR_ACCESS_DENIED, ERROR_FILE_TOO_LARGE).
+BOOL IsWholeReadableFile(LPCTSTR path);
+
 // ---- files and directories
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u

@@ -64,9 +64,9 @@ BOOL CIniFile::Load(LPCTSTR path)
     Close();
 
     const std::wstring copy = BesideName(file, L"~");
-    if (!CopyFile(file.c_str(), copy.c_str(), FALSE))
+    if (!IsWholeReadableFile(file.c_str()) || !CopyFile(file.c_str(), copy.c_str(), FALSE))
         return FALSE;
-    m_fp = _wfopen(copy.c_str(), L"r");
+    m_fp = OpenWholeFile(copy.c_str(), L"r");
     if (!m_fp) {
         DeleteFile(copy.c_str());
         return FALSE;

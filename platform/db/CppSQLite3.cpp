@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Files.h"
+#include "platform/kernel/RegularFile.h"
 
 static_assert(CPPSQLITE_INTEGER == SQLITE_INTEGER && CPPSQLITE_FLOAT == SQLITE_FLOAT &&
               CPPSQLITE_TEXT == SQLITE_TEXT && CPPSQLITE_BLOB == SQLITE_BLOB &&
@@ -346,7 +347,11 @@ CppSQLite3DB& CppSQLite3DB::operator=(CppSQLite3DB&& other) noexcept
 void CppSQLite3DB::open(const wchar_t* devicePath)
 {
     close();
-    const std::u16string hostPath = WideToUtf16(Utf8ToWide(DevicePathToHost(devicePath ? devicePath : L"")));
+    const std::string host = DevicePathToHost(devicePath ? devicePath : L"");
+    // SQLite would wait in open() on a FIFO and read a device for ever.
+    if (IsIrregularFile(host))
+        throw CppSQLite3Exception(SQLITE_CANTOPEN, std::wstring(L"not a regular file: ") + (devicePath ? devicePath : L""));
+    const std::u16string hostPath = WideToUtf16(Utf8ToWide(host));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open16(hostPath.c_str(), &db);
     if (rc != SQLITE_OK) {

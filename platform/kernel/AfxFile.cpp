@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include "platform/Files.h"
 #include "platform/kernel/HostIo.h"
+#include "platform/kernel/RegularFile.h"
 
 CFile::~CFile() { Close(); }
 
@@ -17,17 +18,13 @@ BOOL CFile::Open(LPCTSTR devicePath, UINT openFlags)
     if (!devicePath)
         return FALSE;
     const UINT access = openFlags & 0x3;
-    int flags = O_CLOEXEC | (access == modeReadWrite ? O_RDWR : access == modeWrite ? O_WRONLY : O_RDONLY);
+    int flags = (access == modeReadWrite ? O_RDWR : access == modeWrite ? O_WRONLY : O_RDONLY);
     if (openFlags & modeCreate) {
         flags |= O_CREAT;
         if (!(openFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    const std::string host = DevicePathToHost(devicePath);
-    struct stat info{};
-    if (stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return FALSE;
-    m_fd = ::open(host.c_str(), flags, 0666);
+    m_fd = OpenRegularFile(DevicePathToHost(devicePath), flags);
     return m_fd >= 0 ? TRUE : FALSE;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/kernel/HostErrors.h"
 #include "platform/kernel/HostIo.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/RegularFile.h"
 
 namespace {
 // After a failed call on hostPath: ENOENT becomes "path not found" when the folder is missing.
@@ -141,6 +142,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         return false;
     }
     if (!S_ISREG(source.st_mode)) {
+        IsIrregularFile(from);  // named on standard error
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -154,18 +156,19 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
             SetLastError(ERROR_SHARING_VIOLATION);  // a file copied onto itself
             return false;
         }
-        if (S_ISDIR(target.st_mode)) {
+        if (!S_ISREG(target.st_mode)) {
+            IsIrregularFile(to);  // never replaced
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
     }
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0) {
         SetPathError(from);
         return false;
     }
     const std::string temporary = to + ".copy~";
-    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source.st_mode & 0777);
+    int out = OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777);
     if (out < 0) {
         SetPathError(temporary);
         ::close(in);
@@ -227,18 +230,35 @@ __attribute__((weak)) std::shared_ptr<KernelObject> OpenStreamDevice(const std::
 
 FILE* _wfopen(const wchar_t* devicePath, const wchar_t* mode)
 {
-    const std::string text = ModeText(mode);
-    if (!devicePath || text.empty() || (text[0] != 'r' && text[0] != 'w' && text[0] != 'a')) {
+    if (!devicePath) {
         errno = EINVAL;
         return nullptr;
     }
-    const std::string host = DevicePathToHost(devicePath);
-    struct stat info{};
-    if (stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
+    return OpenRegularStream(DevicePathToHost(devicePath), ModeText(mode).c_str());
+}
+
+FILE* OpenWholeFile(const wchar_t* devicePath, const wchar_t* mode)
+{
+    if (!devicePath) {
+        errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(host.c_str(), text.c_str());
+    return OpenBoundedStream(DevicePathToHost(devicePath), ModeText(mode).c_str(), WHOLE_FILE_LIMIT);
+}
+
+BOOL IsWholeReadableFile(LPCTSTR path)
+{
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string host = DevicePathToHost(path);
+    const int error = CheckBoundedFile(host, WHOLE_FILE_LIMIT);
+    if (error == 0)
+        return TRUE;
+    errno = error;
+    SetPathError(host);
+    return FALSE;
 }
 
 DWORD GetFileAttributes(LPCTSTR path)
@@ -447,11 +467,7 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, D
     const std::string host = DevicePathToHost(name);
     struct stat before{};
     const bool existed = stat(host.c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    int fd = ::open(host.c_str(), flags, 0666);
+    int fd = OpenRegularFile(host, flags);
     if (fd < 0) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);

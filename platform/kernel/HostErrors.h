@@ -17,6 +17,7 @@ inline DWORD ErrorFromErrno(int error)
     case EROFS: return ERROR_ACCESS_DENIED;
     case EBUSY: return ERROR_SHARING_VIOLATION;
     case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOSPC:

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/time.h>
 #include "platform/Files.h"
+#include "platform/kernel/RegularFile.h"
 #include "platform/kernel/KernelObject.h"
 
 namespace {
@@ -33,7 +34,7 @@ void LoadOffset()
     g_loadedGeneration = generation;
     g_offsetSeconds = 0;
     const std::string path = OffsetFilePath();
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = OpenRegularStream(path, "r");
     if (!file)
         return;  // never set: the host's time
     char text[64] = {};
@@ -63,7 +64,7 @@ bool StoreOffset(long long offset)
 {
     const std::string path = OffsetFilePath();
     const std::string temporary = path + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "w");
+    FILE* file = OpenRegularStream(temporary, "w");
     if (!file) {
         std::fprintf(stderr, "panel clock: cannot write %s: %s\n", temporary.c_str(), std::strerror(errno));
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include "platform/Files.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/RegularFile.h"
 #include "platform/net/NetInternal.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool ReadAdapterName(const void* in, DWORD size, std::wstring& name)
 bool RecordRebind(const std::wstring& adapter)
 {
     std::lock_guard<std::mutex> guard(g_ndisLock);
-    FILE* log = std::fopen((GetDeviceRoot() + "/.ndis").c_str(), "ab");
+    FILE* log = OpenRegularStream(GetDeviceRoot() + "/.ndis", "ab");
     if (!log)
         return false;
     const std::string line = WideToUtf8(adapter) + "\n";

@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Kernel.h"
 #include "platform/kernel/HostIo.h"
+#include "platform/kernel/RegularFile.h"
 #include "platform/net/NetInternal.h"
 
 namespace {
@@ -144,7 +145,7 @@ std::string FormatValue(const Value& value)
 // False when the file exists but cannot be read.
 bool LoadHive(Hive& hive)
 {
-    FILE* file = std::fopen(RegistryPath().c_str(), "rb");
+    FILE* file = OpenBoundedStream(RegistryPath(), "rb", WHOLE_FILE_LIMIT);
     if (!file)
         return errno == ENOENT;
     std::string content;
@@ -202,7 +203,7 @@ bool SaveHive(const Hive& hive, bool valueWrite)
     }
     const std::string target = RegistryPath();
     const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         SetLastError(ERROR_WRITE_FAULT);
         return false;

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include "platform/Files.h"
+#include "platform/kernel/RegularFile.h"
 #include "platform/ui/gdi/GdiInternal.h"
 
 #pragma GCC diagnostic push
@@ -125,7 +126,7 @@ bool BmpIsComplete(const std::vector<unsigned char>& file, std::string* why)
 
 HBITMAP LoadBitmapFile(const std::string& hostPath)
 {
-    FILE* file = std::fopen(hostPath.c_str(), "rb");
+    FILE* file = OpenRegularStream(hostPath, "rb");
     if (!file)
         return nullptr;  // a missing picture is the caller's business, not an error here
     std::vector<unsigned char> bytes;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,35 +177,124 @@ TEST_F(FaultDbTest, AFileWithOnlyTheFaultTableKeepsItsRowsAndGetsTheOthers)
     }
 }
 
-TEST_F(FaultDbTest, AnExistingTableIsLeftAsItIsEvenWithOtherColumns)
+// The files beside Fault.db whose names begin with "Fault.db.damaged-".
+std::vector<fs::path> SetAside(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Fault.db.damaged-", 0) == 0)
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FaultDbTest, ATableOfOtherColumnsSetsTheFileAsideAndANewOneIsSetUp)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* create;
+    };
+    const Case cases[] = {
+        {"other names", L"create table tblOVERLOAD(x int);"},
+        {"one column less",
+         L"create table tblFAULT(seq_no int(2), err_no int(2), start_time varchar(20), end_time varchar(20));"},
+        {"one column more",
+         L"create table tblHPRESSINFO(press_no int(2), start_time varchar(20), end_time varchar(20), note text);"},
+        {"the same columns in another order",
+         L"create table tblQzRotateINFO(start_time varchar(20), rotate_no int(2), end_time varchar(20));"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_root / "VornKW");
+        fs::create_directories(m_root / "VornKW");
+        {
+            CppSQLite3DB prepare;
+            prepare.open(L"VornKW\\Fault.db");
+            prepare.execDML(c.create);
+        }
+        const std::string before = FileBytes(DbFile());
+
+        ::testing::internal::CaptureStderr();
+        OpenFaultDatabase();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(FaultDatabase().isOpen());
+
+        // The old file is kept whole beside the new one, and stderr says once where it went.
+        const std::vector<fs::path> aside = SetAside(m_root / "VornKW");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(FileBytes(aside[0]), before);
+        EXPECT_NE(said.find("has other columns"), std::string::npos) << said;
+        const size_t named = said.find(aside[0].string());
+        EXPECT_NE(named, std::string::npos) << said;
+        EXPECT_EQ(said.find(aside[0].string(), named + 1), std::string::npos) << said;
+
+        // The new file: empty, then set up as on a new device.
+        EXPECT_TRUE(Tables().empty());
+        OpenFaultDatabase();
+        ExpectFourTablesWithHeaders();
+        EXPECT_EQ(SetAside(m_root / "VornKW").size(), 1u);
+        FaultDatabase().close();
+    }
+}
+
+TEST_F(FaultDbTest, TheDisplaysColumnsUnderOtherTypesOrLettersAreKept)
 {
     {
         CppSQLite3DB prepare;
         prepare.open(L"VornKW\\Fault.db");
-        prepare.execDML(L"create table tblOVERLOAD(x int);");
-        prepare.execDML(L"insert into tblOVERLOAD values(5);");
+        prepare.execDML(
+            L"create table tblFAULT(SEQ_NO integer, Err_No integer, start_time text, end_time text, err_end);");
+        prepare.execDML(L"insert into tblFAULT values(0, 0, '3', '3', -1);");
     }
     OpenFaultDatabase();
-    EXPECT_EQ(Rows(L"tblOVERLOAD"), (std::vector<std::vector<std::wstring>>{{L"5"}}));
-    EXPECT_EQ(Rows(L"tblFAULT").size(), 1u);
-    EXPECT_EQ(Rows(L"tblQzRotateINFO").size(), 1u);
+    EXPECT_TRUE(SetAside(m_root / "VornKW").empty());
+    EXPECT_EQ(Rows(L"tblFAULT"), (std::vector<std::vector<std::wstring>>{{L"0", L"0", L"3", L"3", L"-1"}}));
+    EXPECT_EQ(Tables().size(), 4u);
 }
 
 TEST_F(FaultDbTest, AFileThatIsNotADatabaseIsReplacedByAnEmptyOne)
 {
     WriteJunk(DbFile());
-    // A journal left beside the old file must not be played into the new one.
+    // A journal left beside the old file must not be played into the new one: it goes with it.
     WriteJunk(m_root / "VornKW" / "Fault.db-journal");
+    const std::string junk = FileBytes(DbFile());
 
     OpenFaultDatabase();
     EXPECT_TRUE(FaultDatabase().isOpen());
     EXPECT_FALSE(fs::exists(m_root / "VornKW" / "Fault.db-journal"));
+    const std::vector<fs::path> aside = SetAside(m_root / "VornKW");
+    ASSERT_EQ(aside.size(), 2u);  // the file and its journal
+    EXPECT_EQ(FileBytes(aside[0]), junk);
+    EXPECT_EQ(aside[1].string(), aside[0].string() + "-journal");
     EXPECT_TRUE(Tables().empty());
     EXPECT_FALSE(FaultDatabase().tableExists(L"tblFAULT"));
 
     // The next set-up makes the tables.
     OpenFaultDatabase();
     ExpectFourTablesWithHeaders();
+
+    // Damaged again within the same second: a name of its own, nothing replaced.
+    FaultDatabase().close();
+    WriteJunk(DbFile());
+    OpenFaultDatabase();
+    EXPECT_EQ(SetAside(m_root / "VornKW").size(), 3u);
+}
+
+TEST_F(FaultDbTest, AFifoInPlaceOfTheFileIsKeptAndNotWaitedOn)
+{
+    ASSERT_EQ(mkfifo(DbFile().c_str(), 0644), 0);
+    OpenFaultDatabase();
+    EXPECT_FALSE(FaultDatabase().isOpen());
+    EXPECT_TRUE(fs::is_fifo(DbFile()));
+    EXPECT_TRUE(SetAside(m_root / "VornKW").empty());
 }
 
 TEST_F(FaultDbTest, ABusyFileIsKeptAndSetUpOnTheNextCall)
