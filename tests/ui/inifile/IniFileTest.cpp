@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -368,3 +370,38 @@ TEST_F(IniTest, RandomFilesLoadAndReadBackWhatTheySave)
             break;
     }
 }
+
+namespace {
+
+// A FIFO, a link to /dev/zero or a file over 1 MiB in an INI file's place is a file that cannot be
+// read: Load and LoadForWrite fail without waiting, no copy is left and the thing stays as it was.
+TEST_F(IniTest, WhatIsNoReadableSettingsFileFailsAsAnUnreadableOne)
+{
+    const fs::path file = m_root / "VornZN" / "NetConfig.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+        {"a folder", [&] { fs::create_directory(file); }},
+        {"a file over 1 MiB", [&] { Write("VornZN/NetConfig.ini", "[Server]\nPort=1\n" + std::string(1 << 20, ' ')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_root / "VornZN");
+        fs::create_directories(m_root / "VornZN");
+        c.make();
+        const auto kind = fs::symlink_status(file).type();
+        CIniFile ini;
+        EXPECT_FALSE(ini.Load(L"\\VornZN\\NetConfig.ini"));
+        EXPECT_FALSE(ini.LoadForWrite(L"\\VornZN\\NetConfig.ini"));
+        EXPECT_FALSE(ini.SetString(L"Server", L"Port", L"2", TRUE));
+        EXPECT_EQ(Value(ini, L"Server", L"Port"), L"<none>");
+        EXPECT_EQ(FilesIn("VornZN"), std::vector<std::string>{"NetConfig.ini"});
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+    }
+}
+
+}  // namespace
