@@ -146,4 +146,38 @@ TEST_F(FaultLogE2e, TheRingWrapsFromSlotThousandToSlotOneWithoutDuplicateRows)
     EXPECT_EQ(pump.Bench("quit"), "ok");
 }
 
+// A Fault.db whose fault table has other columns is set aside whole, and the next fault is
+// recorded in a new one.
+TEST_F(FaultLogE2e, AFaultDbOfOtherColumnsIsSetAsideAndTheNextFaultIsRecorded)
+{
+    ASSERT_TRUE(SeedDatabase("create table tblFAULT(code int, note text); insert into tblFAULT values(7, 'old');"));
+    PlayStartUpToTheRunPage();
+    ASSERT_TRUE(peer.SendLine("1C1F1202#E80705070D0409"));  // 2024-05-07 13:04:09
+
+    ASSERT_TRUE(ToggleUntilLogged(kFault9, 9)) << pump.Stderr();
+    EXPECT_EQ(Sql("select err_no, err_end from tblFAULT where seq_no = 1;"), std::vector<std::string>{"9|1"});
+    EXPECT_EQ(Sql("select count(*) from sqlite_master where type = 'table';"), std::vector<std::string>{"4"});
+
+    // The old file is kept beside the new one, and standard error named it once.
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(pump.RootDir() + "/VornKW"))
+        if (entry.path().filename().string().rfind("Fault.db.damaged-", 0) == 0)
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string command = "sqlite3 '" + aside[0].string() + "' 'select code, note from tblFAULT;'";
+    std::string old;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[128];
+        while (std::fgets(buffer, sizeof buffer, out))
+            old += buffer;
+        pclose(out);
+    }
+    EXPECT_EQ(old, "7|old\n");
+    const std::string errors = pump.Stderr();
+    const size_t named = errors.find("the old file is kept as " + aside[0].string());
+    EXPECT_NE(named, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("the old file is kept as", named + 1), std::string::npos) << errors;
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
 }  // namespace
