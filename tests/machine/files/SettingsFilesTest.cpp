@@ -759,6 +759,14 @@ TEST_F(SettingsFilesTest, DisplayIdentityWithoutAWholeFileReadsZeros)
         {"five bytes", [&] { WriteFile("VornZN/KavoInfo.txt", {0x1, 0x2, 0x3, 0x4, 0x5}); },
          Bytes{0x12, 0x34, 0x50, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 7, 12}, true},
         {"storage not ready", [] { SetStorageReady(false); }, zeros, false},
+        // A text file read whole: past 1 MiB, or no file at all, it is not taken and kept as it is.
+        {"over 1 MiB", [&] {
+             Bytes b = IdentityBytes(10);
+             b.resize(WHOLE_FILE_LIMIT + 1, '0');
+             WriteFile("VornZN/KavoInfo.txt", b);
+         },
+         zeros, true},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(Host("VornZN/KavoInfo.txt").c_str(), 0644), 0); }, zeros, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
