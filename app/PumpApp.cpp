@@ -51,3 +51,9 @@ BOOL CPumpApp::InitInstance()
     m_pMainWnd = nullptr;
     return FALSE;
 }
+
+int CPumpApp::ExitInstance()
+{
+    m_BoomMotionLog.Stop();
+    return CWinApp::ExitInstance();
+}

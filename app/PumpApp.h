@@ -80,6 +80,8 @@ public:
     // Decides the commissioning mode, starts the machine-state hub and runs the start-up
     // dialog as the main window; FALSE when it returns (never in normal operation).
     BOOL InitInstance() override;
+    // The end in order (bench quit, SIGTERM, SIGINT): the boom motion log stores what it holds.
+    int ExitInstance() override;
 
     // 1. the first three wizard pages and the run page
     CInitParamPage1Dlg m_InitParamPage1Dlg;

@@ -47,8 +47,9 @@ private:
     fs::path m_root;
 };
 
-// The six frames of record n (sequence n), all of 2026-05-07 during hour 10.
-void BuildFrames(int n, CAN_FRAME frames[6])
+// The six frames of record n (sequence n), all of 2026-05-07 during hour 10; with twoDays every
+// other record is of 2026-05-08 (records around midnight, a controller whose clock jumps).
+void BuildFrames(int n, CAN_FRAME frames[6], bool twoDays = false)
 {
     for (int f = 0; f < 6; ++f) {
         frames[f].SetId(0x9C1F1831u + static_cast<DWORD>(f));
@@ -60,7 +61,7 @@ void BuildFrames(int n, CAN_FRAME frames[6])
     date[1] = 0xEA;
     date[2] = 0x07;
     date[3] = 5;
-    date[4] = 7;
+    date[4] = static_cast<BYTE>(twoDays && n % 2 ? 8 : 7);
     date[5] = 10;
     date[6] = static_cast<BYTE>(n / 60 % 60);
     date[7] = static_cast<BYTE>(n % 60);
@@ -84,11 +85,12 @@ void BM_BoomFrameIntake(benchmark::State& state)
 }
 BENCHMARK(BM_BoomFrameIntake);
 
-// Ten seconds of the bus's fastest stream through the intake into the running writer; every
-// record must be stored.
+// Ten seconds of the bus's fastest stream through the intake into the running writer, of one
+// day or alternating between two; every record must be stored.
 void BM_BoomWriterAtBusRate(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
+    const bool twoDays = state.range(1) == 2;
     for (auto _ : state) {
         LogRoot root("writer");
         CBoomMotionLog log;
@@ -100,7 +102,7 @@ void BM_BoomWriterAtBusRate(benchmark::State& state)
         for (int n = 0; n < total; ++n) {
             // Paced as the bus delivers them.
             std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * n / kBusRecordsPerSecond));
-            BuildFrames(n, frames);
+            BuildFrames(n, frames, twoDays);
             for (const CAN_FRAME& f : frames)
                 log.OnCanFrame(f);
         }
@@ -109,7 +111,7 @@ void BM_BoomWriterAtBusRate(benchmark::State& state)
         Sleep(100);  // the last round's transaction
         log.StopWriter();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const DWORD stored = CBoomMotionLog::CountAll({2026, 5, 7});
+        const DWORD stored = CBoomMotionLog::CountAll({2026, 5, 7}) + CBoomMotionLog::CountAll({2026, 5, 8});
         state.counters["stored"] = stored;
         state.counters["lost"] = total - static_cast<double>(stored);
         state.counters["stored_per_s"] = stored / elapsed;
@@ -120,11 +122,18 @@ void BM_BoomWriterAtBusRate(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_BoomWriterAtBusRate)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BoomWriterAtBusRate)
+    ->ArgsProduct({{10}, {1, 2}})
+    ->ArgNames({"seconds", "days"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
-// The writer's own capacity: rounds of 64 records (50 ms of the bus) into the day database.
+// The writer's own capacity: rounds of 64 records (50 ms of the bus) into the day database, or
+// alternating between two days' databases.
 void BM_BoomWriterRounds(benchmark::State& state)
 {
+    const DWORD days = static_cast<DWORD>(state.range(0));
     LogRoot root("rounds");
     CBoomMotionLog log;
     int n = 0;
@@ -133,7 +142,8 @@ void BM_BoomWriterRounds(benchmark::State& state)
         std::vector<std::unique_ptr<BoomMotionRecord>> round;
         for (int i = 0; i < 64; ++i) {
             auto record = std::make_unique<BoomMotionRecord>();
-            record->dwTime = BoomLogLocalSeconds(2026, 5, 7, 10, 0, 0) + static_cast<DWORD>(n % 3000);
+            record->dwTime = BoomLogLocalSeconds(2026, 5, 7, 10, 0, 0) + static_cast<DWORD>(n % 3000) +
+                             static_cast<DWORD>(n) % days * 86400u;
             record->ucHour = 10;
             record->wBoomAngle1 = static_cast<WORD>(n++);
             round.push_back(std::move(record));
@@ -142,9 +152,9 @@ void BM_BoomWriterRounds(benchmark::State& state)
         records += 64;
     }
     state.SetItemsProcessed(records);
-    log.Close();
+    log.CloseDays();
 }
-BENCHMARK(BM_BoomWriterRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoomWriterRounds)->Arg(1)->Arg(2)->ArgName("days")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SQLite's own rate for the same inserts: a prepared insert, bound values, 64 a transaction.
 void BM_SqliteSameInserts(benchmark::State& state)

@@ -147,9 +147,16 @@ BOOL CopyFolderTree(const CString& destination, const CString& source)
 {
     if (destination.IsEmpty() || source.IsEmpty())
         return FALSE;
-    if (!CreateDirectory(destination, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return FALSE;
-    if (GetFileAttributes(destination) != FILE_ATTRIBUTE_DIRECTORY)
+    // A folder left by an earlier export is fine; anything else in its place (a file, or a link
+    // on the USB disk, which the platform never follows) stops the copy.
+    auto makeFolder = [](const CString& folder) {
+        if (CreateDirectory(folder, nullptr) ||
+            (GetLastError() == ERROR_ALREADY_EXISTS && GetFileAttributes(folder) == FILE_ATTRIBUTE_DIRECTORY))
+            return true;
+        std::fprintf(stderr, "boom motion log: the folder %s cannot be made for the copy\n", folder.ToUtf8().c_str());
+        return false;
+    };
+    if (!makeFolder(destination))
         return FALSE;
     std::deque<std::pair<CString, CString>> pairs{{source, destination}};
     std::vector<FolderEntry> entries;
@@ -162,12 +169,12 @@ BOOL CopyFolderTree(const CString& destination, const CString& source)
             const CString sourcePath = from + L"\\" + entry.name;
             const CString targetPath = to + L"\\" + entry.name;
             if (entry.folder) {
-                // A folder left by an earlier export is fine.
-                if (!CreateDirectory(targetPath, nullptr) &&
-                    !(GetLastError() == ERROR_ALREADY_EXISTS && GetFileAttributes(targetPath) == FILE_ATTRIBUTE_DIRECTORY))
+                if (!makeFolder(targetPath))
                     return FALSE;
                 pairs.emplace_back(sourcePath, targetPath);
             } else if (!CopyFile(sourcePath, targetPath, FALSE)) {
+                std::fprintf(stderr, "boom motion log: %s cannot be copied to %s\n", sourcePath.ToUtf8().c_str(),
+                             targetPath.ToUtf8().c_str());
                 return FALSE;
             }
         }

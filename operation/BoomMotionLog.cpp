@@ -1,5 +1,6 @@
 #include "operation/BoomMotionLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
@@ -245,7 +246,9 @@ BoomLogDay BoomLogDay::FromNumber(DWORD yyyymmdd)
     return day;
 }
 
-DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, int second)
+namespace {
+// The platform's local-time conversion, in the host's wide seconds.
+long long LocalSecondsWide(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm local{};
     local.tm_year = year - 1900;
@@ -255,8 +258,25 @@ DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, in
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;  // daylight saving as the platform decides
-    const std::time_t seconds = std::mktime(&local);
+    return static_cast<long long>(std::mktime(&local));
+}
+
+bool FitsDwTime(long long seconds) { return seconds >= 0 && seconds <= 0xFFFFFFFFll; }
+}  // namespace
+
+DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    const long long seconds = LocalSecondsWide(year, month, day, hour, minute, second);
     return seconds < 0 ? 0 : static_cast<DWORD>(seconds);
+}
+
+bool BoomLogStorableSeconds(int year, int month, int day, int hour, int minute, int second, DWORD& seconds)
+{
+    const long long wide = LocalSecondsWide(year, month, day, hour, minute, second);
+    if (!FitsDwTime(wide))
+        return false;
+    seconds = static_cast<DWORD>(wide);
+    return true;
 }
 
 void BoomLogLocalTime(DWORD seconds, int& year, int& month, int& day, int& hour, int& minute, int& second)
@@ -341,7 +361,8 @@ BOOL CBoomLogDb::OpenDate(WORD year, BYTE month, BYTE day, BOOL create)
 
 // ---------------------------------------------------------------- the recorder
 
-CBoomMotionLog::CBoomMotionLog() : m_sendAck(SendAckNow)
+CBoomMotionLog::CBoomMotionLog()
+    : m_days{{this, {}, 0}, {&m_secondDay, {}, 0}}, m_sendAck(SendAckNow)
 {
     m_queueLock = CreateMutex(nullptr, FALSE, kQueueLockName);
 }
@@ -351,6 +372,7 @@ CBoomMotionLog::~CBoomMotionLog()
     if (g_frameRecorder == this)
         g_frameRecorder = nullptr;
     StopWriter();
+    CloseDays();
     m_queue.Clear();
     if (m_queueLock)
         CloseHandle(m_queueLock);
@@ -366,6 +388,24 @@ void CBoomMotionLog::Start()
     SetBoomFrameHandler(HandleFrame);
 }
 
+void CBoomMotionLog::Stop()
+{
+    {
+        // A frame being taken in finishes first; every record acknowledged so far is queued.
+        std::lock_guard<std::mutex> intake(m_intakeLock);
+        m_intakeOpen = false;
+    }
+    if (!m_writerThread)
+        return;
+    AskWriterToStop();
+    // The queue's time and one transaction's; a writer held up longer ends with the process.
+    if (WaitForSingleObject(m_writerThread, BOOMLOG_STOP_WAIT_MS + 500) == WAIT_TIMEOUT) {
+        std::fprintf(stderr, "boom motion log: the writer did not end in time; the records it holds may be lost\n");
+        return;
+    }
+    ForgetWriter();
+}
+
 void CBoomMotionLog::HandleFrame(const CAN_FRAME& frame)
 {
     if (CBoomMotionLog* recorder = g_frameRecorder)
@@ -377,6 +417,10 @@ void CBoomMotionLog::OnCanFrame(const CAN_FRAME& frame)
     const BYTE message = frame.MessageByte();
     if (frame.GroupByte() != BOOMLOG_GROUP || message < BOOMLOG_FIRST_MESSAGE ||
         message >= BOOMLOG_FIRST_MESSAGE + BOOMLOG_FRAMES)
+        return;
+    std::lock_guard<std::mutex> intake(m_intakeLock);
+    // At the end nothing more is acknowledged: the controller sends it again after the start.
+    if (!m_intakeOpen)
         return;
     const BYTE sequence = frame.Data[0];
     // The controller repeats a record until it sees the acknowledgement.
@@ -421,17 +465,25 @@ int CBoomMotionLog::AssembleRecord()
     const BYTE* date = m_frameSlots[5];
     const int year = GetU16(date + 1);
     const int month = date[3], day = date[4], hour = date[5], minute = date[6], second = date[7];
-    // A date the calendar does not have is acknowledged and dropped like a zero date.
-    if (!IsCalendarDateTime(year, month, day, hour, minute, second))
+    // A date the calendar does not have, or one that dwTime cannot hold, is acknowledged and
+    // dropped like a zero date.
+    if (!IsCalendarDateTime(year, month, day, hour, minute, second)) {
+        m_droppedRecords.fetch_add(1);
         return 1;
+    }
     // The local-time conversion reads the zone each time; a minute's start is converted once
     // (zones change their offset only on whole minutes).
     const DWORD minuteKey = static_cast<DWORD>(((year * 13 + month) * 32 + day) * 24 + hour) * 60 + minute;
-    if (minuteKey != m_cachedMinute || m_cachedMinuteSeconds == 0) {
+    if (minuteKey != m_cachedMinute) {
         m_cachedMinute = minuteKey;
-        m_cachedMinuteSeconds = BoomLogLocalSeconds(year, month, day, hour, minute, 0);
+        m_cachedMinuteSeconds = LocalSecondsWide(year, month, day, hour, minute, 0);
     }
-    record.dwTime = m_cachedMinuteSeconds + static_cast<DWORD>(second);
+    const long long seconds = m_cachedMinuteSeconds + second;
+    if (!FitsDwTime(seconds)) {
+        m_droppedRecords.fetch_add(1);
+        return 1;
+    }
+    record.dwTime = static_cast<DWORD>(seconds);
     record.ucHour = static_cast<BYTE>(hour);
 
     if (WaitForSingleObject(m_queueLock, BOOMLOG_APPEND_WAIT_MS) != WAIT_OBJECT_0)
@@ -471,26 +523,38 @@ BOOL CBoomMotionLog::StartWriter()
     return m_writerThread ? TRUE : FALSE;
 }
 
+void CBoomMotionLog::AskWriterToStop()
+{
+    m_stopTick.store(GetTickCount());
+    m_stopFlag.exchange(1);
+}
+
+void CBoomMotionLog::ForgetWriter()
+{
+    CloseHandle(m_writerThread);
+    m_writerThread = nullptr;
+    m_stopFlag.exchange(0);
+}
+
 void CBoomMotionLog::StopWriter()
 {
     if (!m_writerThread)
         return;
-    m_stopFlag.exchange(1);
+    AskWriterToStop();
     // The thread is never killed: it would leave the database and the queue lock half used.
-    if (WaitForSingleObject(m_writerThread, BOOMLOG_STOP_WAIT_MS) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(m_writerThread, BOOMLOG_STOP_WAIT_MS + 500) == WAIT_TIMEOUT) {
         std::fprintf(stderr, "boom motion log: the writer is still writing; waiting for it to end\n");
         WaitForSingleObject(m_writerThread, INFINITE);
     }
-    CloseHandle(m_writerThread);
-    m_writerThread = nullptr;
-    m_stopFlag.exchange(0);
+    ForgetWriter();
 }
 
 DWORD CBoomMotionLog::WriterThread(LPVOID parameter)
 {
     auto* self = static_cast<CBoomMotionLog*>(parameter);
     std::vector<std::unique_ptr<BoomMotionRecord>> drained;
-    while (!self->m_stopFlag.load()) {
+    bool stopAsked = self->m_stopFlag.load() != 0;
+    while (!stopAsked) {
         const DWORD wait = WaitForSingleObject(self->m_queueLock, BOOMLOG_DRAIN_WAIT_MS);
         if (wait == WAIT_OBJECT_0) {
             self->m_queue.MoveAllTo(drained);
@@ -500,12 +564,49 @@ DWORD CBoomMotionLog::WriterThread(LPVOID parameter)
         } else if (wait != WAIT_TIMEOUT) {
             break;
         }
-        if (self->m_stopFlag.load())
+        self->ReportDroppedRecords(GetTickCount());
+        stopAsked = self->m_stopFlag.load() != 0;
+        if (stopAsked)
             break;
         Sleep(BOOMLOG_ROUND_PAUSE_MS);
     }
-    self->Close();
+    if (stopAsked)
+        self->StoreQueued();
+    self->CloseDays();
     return 0;
+}
+
+// Before the writer ends: what is queued is stored, until the queue is empty or the time since
+// the stop was asked is up; what is left then is reported lost.
+void CBoomMotionLog::StoreQueued()
+{
+    std::vector<std::unique_ptr<BoomMotionRecord>> drained;
+    for (;;) {
+        const DWORD spent = GetTickCount() - m_stopTick.load();
+        if (spent >= BOOMLOG_STOP_WAIT_MS ||
+            WaitForSingleObject(m_queueLock, BOOMLOG_STOP_WAIT_MS - spent) != WAIT_OBJECT_0)
+            break;
+        m_queue.MoveAllTo(drained);
+        ReleaseMutex(m_queueLock);
+        if (drained.empty())
+            return;
+        WriteRecords(drained);
+        drained.clear();
+    }
+    if (const size_t left = QueuedRecords())
+        std::fprintf(stderr, "boom motion log: %zu queued records were not stored before the end\n", left);
+}
+
+void CBoomMotionLog::ReportDroppedRecords(DWORD now)
+{
+    const DWORD dropped = m_droppedRecords.load();
+    if (dropped == m_reportedDropped || (m_dropReported && now - m_dropReportTick < BOOMLOG_DROP_REPORT_MS))
+        return;
+    std::fprintf(stderr, "boom motion log: %u record(s) with a date that cannot be stored dropped (%u since the start)\n",
+                 static_cast<unsigned>(dropped - m_reportedDropped), static_cast<unsigned>(dropped));
+    m_reportedDropped = dropped;
+    m_dropReportTick = now;
+    m_dropReported = true;
 }
 
 void CBoomMotionLog::WriteQueuedRecords()
@@ -516,52 +617,73 @@ void CBoomMotionLog::WriteQueuedRecords()
     m_queue.MoveAllTo(drained);
     ReleaseMutex(m_queueLock);
     WriteRecords(drained);
+    ReportDroppedRecords(GetTickCount());
 }
 
-// The day of the record becomes the open day; false when its database cannot be opened.
-bool CBoomMotionLog::SelectDayOf(const BoomMotionRecord& record)
+void CBoomMotionLog::CloseDays()
+{
+    for (DayConnection& connection : m_days)
+        connection.db->Close();
+}
+
+namespace {
+BoomLogDay DayOf(const BoomMotionRecord& record)
 {
     int year, month, day, hour, minute, second;
     BoomLogLocalTime(record.dwTime, year, month, day, hour, minute, second);
-    if (year != m_openYear || month != m_openMonth || day != m_openDay) {
-        m_openYear = static_cast<WORD>(year);
-        m_openMonth = static_cast<BYTE>(month);
-        m_openDay = static_cast<BYTE>(day);
-        Close();
+    return {static_cast<WORD>(year), static_cast<BYTE>(month), static_cast<BYTE>(day)};
+}
+}  // namespace
+
+// The day's open database, or the one written longest ago reopened on the day; null when the
+// day's database cannot be opened.
+CBoomLogDb* CBoomMotionLog::DayDatabase(const BoomLogDay& day)
+{
+    DayConnection* chosen = nullptr;
+    for (DayConnection& connection : m_days)
+        if (connection.day == day && connection.db->IsOpen())
+            chosen = &connection;
+    if (!chosen) {
+        for (DayConnection& connection : m_days)
+            if (!chosen || !connection.db->IsOpen() ||
+                (chosen->db->IsOpen() && connection.lastRound < chosen->lastRound))
+                chosen = &connection;
+        chosen->day = day;
+        if (!chosen->db->OpenDate(day.year, day.month, day.day, TRUE))
+            return nullptr;
     }
-    if (!IsOpen() && !OpenDate(m_openYear, m_openMonth, m_openDay, TRUE))
-        return false;
-    return true;
+    chosen->lastRound = m_round;
+    return chosen->db;
 }
 
-void CBoomMotionLog::Rollback()
+void CBoomMotionLog::Rollback(CBoomLogDb& db)
 {
     try {
-        m_db.execDML(L"ROLLBACK TRANSACTION;");
+        db.Db().execDML(L"ROLLBACK TRANSACTION;");
     } catch (const CppSQLite3Exception& error) {
         ReportDbError("roll-back", error);
-        Close();  // the next record opens it again
+        db.Close();  // the next record opens it again
         Sleep(10);
     }
 }
 
-bool CBoomMotionLog::InsertInTransaction(const BoomMotionRecord* const* records, size_t count)
+bool CBoomMotionLog::InsertInTransaction(CBoomLogDb& db, const BoomMotionRecord* const* records, size_t count)
 {
     static const std::wstring insert = InsertStatement();
     try {
-        m_db.execDML(L"BEGIN TRANSACTION;");
-        CppSQLite3Statement statement = m_db.compileStatement(insert.c_str());
+        db.Db().execDML(L"BEGIN TRANSACTION;");
+        CppSQLite3Statement statement = db.Db().compileStatement(insert.c_str());
         for (size_t r = 0; r < count; ++r) {
             for (int c = 0; c < BOOMLOG_VALUE_COLUMNS; ++c)
                 statement.bind(c + 1, static_cast<long long>(BoomLogColumnValue(*records[r], c)));
             statement.execDML();
         }
         statement.finalize();
-        m_db.execDML(L"COMMIT TRANSACTION;");
+        db.Db().execDML(L"COMMIT TRANSACTION;");
         return true;
     } catch (const CppSQLite3Exception& error) {
         ReportDbError("write", error);
-        Rollback();
+        Rollback(db);
         return false;
     }
 }
@@ -569,51 +691,47 @@ bool CBoomMotionLog::InsertInTransaction(const BoomMotionRecord* const* records,
 void CBoomMotionLog::WriteRecord(const BoomMotionRecord& record)
 {
     if (!IsStorageReady()) {
-        Close();
+        CloseDays();
         return;
     }
     std::lock_guard<std::mutex> gate(m_writeGate);
-    if (!SelectDayOf(record))
-        return;
-    const BoomMotionRecord* one = &record;
-    InsertInTransaction(&one, 1);
+    if (CBoomLogDb* db = DayDatabase(DayOf(record))) {
+        const BoomMotionRecord* one = &record;
+        InsertInTransaction(*db, &one, 1);
+    }
 }
 
 void CBoomMotionLog::WriteRecords(std::vector<std::unique_ptr<BoomMotionRecord>>& records)
 {
-    size_t first = 0;
-    while (first < records.size()) {
+    ++m_round;
+    struct DayRecords {
+        BoomLogDay day;
+        std::vector<const BoomMotionRecord*> records;
+    };
+    std::vector<DayRecords> days;
+    for (const auto& record : records) {
+        const BoomLogDay day = DayOf(*record);
+        auto group = std::find_if(days.begin(), days.end(), [&](const DayRecords& d) { return d.day == day; });
+        if (group == days.end())
+            group = days.insert(days.end(), DayRecords{day, {}});
+        group->records.push_back(record.get());
+    }
+    for (const DayRecords& group : days) {
         if (!IsStorageReady()) {
-            Close();
+            CloseDays();
             return;  // the rest of the round is dropped
         }
-        // The run of records of one day goes into one transaction.
-        int y0, m0, d0, h, mi, s;
-        BoomLogLocalTime(records[first]->dwTime, y0, m0, d0, h, mi, s);
-        size_t end = first + 1;
-        while (end < records.size()) {
-            int y, m, d;
-            BoomLogLocalTime(records[end]->dwTime, y, m, d, h, mi, s);
-            if (y != y0 || m != m0 || d != d0)
-                break;
-            ++end;
-        }
-        std::vector<const BoomMotionRecord*> run;
-        for (size_t i = first; i < end; ++i)
-            run.push_back(records[i].get());
         bool written = false;
         {
             std::lock_guard<std::mutex> gate(m_writeGate);
-            if (!SelectDayOf(*run.front()))
-                written = true;  // no database for the day: its records are dropped
-            else
-                written = InsertInTransaction(run.data(), run.size());
+            CBoomLogDb* db = DayDatabase(group.day);
+            // No database for the day: its records are dropped.
+            written = !db || InsertInTransaction(*db, group.records.data(), group.records.size());
         }
-        // A failed run is written again a record a transaction, so a bad record loses only itself.
-        if (!written && run.size() > 1)
-            for (const BoomMotionRecord* record : run)
+        // A failed day is written again a record a transaction, so a bad record loses only itself.
+        if (!written && group.records.size() > 1)
+            for (const BoomMotionRecord* record : group.records)
                 WriteRecord(*record);
-        first = end;
     }
 }
 

@@ -22,7 +22,9 @@ constexpr size_t BOOMLOG_QUEUE_LIMIT = 200;
 constexpr DWORD BOOMLOG_APPEND_WAIT_MS = 100;
 constexpr DWORD BOOMLOG_DRAIN_WAIT_MS = 200;
 constexpr DWORD BOOMLOG_ROUND_PAUSE_MS = 50;
-constexpr DWORD BOOMLOG_STOP_WAIT_MS = 2000;
+constexpr DWORD BOOMLOG_STOP_WAIT_MS = 2000;   // also what the end in order gives the queue
+constexpr DWORD BOOMLOG_DROP_REPORT_MS = 60000;  // dropped records are reported at most this often
+constexpr int BOOMLOG_DAY_CONNECTIONS = 2;
 constexpr DWORD BOOMLOG_SIZE_BUDGET = 0x1200000;  // 18 MiB
 
 extern const wchar_t kBoomLogFolder[];      // "\VornKW\BoomMotionLog"
@@ -72,8 +74,11 @@ struct BoomLogDay {
     static BoomLogDay FromNumber(DWORD yyyymmdd);
 };
 
-// Seconds since 1970 of a local date and time (the platform's local-time conversion); and back.
+// Seconds since 1970 of a local date and time (the platform's local-time conversion; 0 for a time
+// before 1970); and back.
 DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, int second);
+// The same, false when the time does not fit the 32 bits of dwTime (before 1970, 2106 and later).
+bool BoomLogStorableSeconds(int year, int month, int day, int hour, int minute, int second, DWORD& seconds);
 void BoomLogLocalTime(DWORD seconds, int& year, int& month, int& day, int& hour, int& minute, int& second);
 // A date and time that the calendar has (1970 on, hour 0-23, minute and second 0-59).
 bool IsCalendarDateTime(int year, int month, int day, int hour, int minute, int second);
@@ -125,8 +130,13 @@ public:
     // Start-up: purge old formats, make the folder, keep the size budget, start the writer, and
     // take the record frames from the decoder.
     void Start();
+    // The program's end in order: no record is taken (nor acknowledged) any more, the writer
+    // stores what is queued for at most 2 s and ends; a writer that is still busy after that is
+    // left to the end of the process.
+    void Stop();
     void OnCanFrame(const CAN_FRAME& frame);
     BOOL StartWriter();
+    // Asks the writer to end; it stores what is queued first (for at most 2 s). Waits for it.
     void StopWriter();
 
     // 1 when the record was queued or dropped for an impossible date, 0 when it was lost.
@@ -150,35 +160,62 @@ public:
 
     void SetAckSender(AckSender sender) { m_sendAck = sender; }
     size_t QueuedRecords();
+    // Records dropped for a date that cannot be stored, since the start.
+    DWORD DroppedRecords() const { return m_droppedRecords.load(); }
+    // Reports on standard error the records dropped since the last report, at most once in
+    // BOOMLOG_DROP_REPORT_MS (now: the tick count); the writer calls it every round.
+    void ReportDroppedRecords(DWORD now);
     // For tests and the bench: the queue drained and written as the writer thread does it.
     void WriteQueuedRecords();
-    // One round's records (decision of the writer: one transaction a day's run of records).
+    // One round's records: those of each day in one transaction, in arrival order, the days in
+    // the order they first appear.
     void WriteRecords(std::vector<std::unique_ptr<BoomMotionRecord>>& records);
     // One record in a transaction of its own.
     void WriteRecord(const BoomMotionRecord& record);
+    // Closes the writer's day databases.
+    void CloseDays();
 
 private:
+    // A day database the writer keeps open, and the round that last wrote into it.
+    struct DayConnection {
+        CBoomLogDb* db;
+        BoomLogDay day;
+        DWORD lastRound;
+    };
+
     static DWORD WriterThread(LPVOID parameter);
     static void HandleFrame(const CAN_FRAME& frame);
-    bool SelectDayOf(const BoomMotionRecord& record);
-    bool InsertInTransaction(const BoomMotionRecord* const* records, size_t count);
-    void Rollback();
+    void AskWriterToStop();
+    void ForgetWriter();
+    void StoreQueued();
+    CBoomLogDb* DayDatabase(const BoomLogDay& day);
+    bool InsertInTransaction(CBoomLogDb& db, const BoomMotionRecord* const* records, size_t count);
+    static void Rollback(CBoomLogDb& db);
 
     BYTE m_lastSequence = 0xFF;
     int m_recordDone = 0;
     BYTE m_frameSlots[BOOMLOG_FRAMES][8] = {};
     WORD m_frameMask = 0;
-    DWORD m_cachedMinute = 0;         // the date and minute of the last conversion
-    DWORD m_cachedMinuteSeconds = 0;  // its local time in seconds since 1970
-    WORD m_openYear = 0;
-    BYTE m_openMonth = 0;
-    BYTE m_openDay = 0;
+    DWORD m_cachedMinute = 0;              // the date and minute of the last conversion (0: none)
+    long long m_cachedMinuteSeconds = 0;  // its local time in seconds since 1970
+    std::mutex m_intakeLock;  // held by the intake; the end closes the intake under it
+    bool m_intakeOpen = true;
+    // The open dates: this object's own connection and a second one, for records of two days
+    // that arrive mixed (around midnight, a controller whose clock jumps).
+    CBoomLogDb m_secondDay;
+    DayConnection m_days[BOOMLOG_DAY_CONNECTIONS];
+    DWORD m_round = 0;
     HANDLE m_queueLock = nullptr;
     HANDLE m_writerThread = nullptr;
     std::atomic<LONG> m_stopFlag{0};
+    std::atomic<DWORD> m_stopTick{0};
     CBoomLogQueue m_queue;
     AckSender m_sendAck;
     std::mutex m_writeGate;  // held by the writer around a transaction and by the export's copy
+    std::atomic<DWORD> m_droppedRecords{0};
+    DWORD m_reportedDropped = 0;
+    DWORD m_dropReportTick = 0;
+    bool m_dropReported = false;
 };
 
 // Folder routines of the log and its export.

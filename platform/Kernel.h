@@ -97,8 +97,9 @@ void PlatformRequestQuit(int exitCode);
 bool PlatformQuitRequested();
 // Blocks until an end was asked for; returns its exit code.
 int PlatformWaitForQuit();
-// Flushes standard output and error and ends the process at once, as a power-off would: the
-// worker threads are never stopped, so static destruction must not run under them.
+// Runs the program's ExitInstance (when its InitInstance ran) and the libraries', flushes standard
+// output and error and ends the process: the worker threads are never stopped, so static
+// destruction must not run under them.
 [[noreturn]] void PlatformExit(int exitCode);
 // SIGINT and SIGTERM ask for the end with code 0 (safe to call more than once).
 void InstallQuitSignals();

@@ -33,6 +33,10 @@ CWinApp* AfxGetApp();
 bool RunLibraryInitInstances();
 // Runs the ExitInstance of each library whose start succeeded, the last started first; once.
 void RunLibraryExitInstances();
+// Runs the program's InitInstance (AfxGetApp); FALSE without an application object.
+BOOL RunProgramInitInstance();
+// Runs the program's ExitInstance once, when its InitInstance was run.
+void RunProgramExitInstance();
 
 // The program's entry: parses the command line, starts the platform, lets the program prepare
 // (prepare may be null; false ends the program with status 1), runs the application's

@@ -11,6 +11,7 @@
 #include "platform/kernel/HostIo.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/RegularFile.h"
+#include "platform/kernel/UsbDisk.h"
 
 namespace {
 // After a failed call on hostPath: ENOENT becomes "path not found" when the folder is missing.
@@ -133,8 +134,10 @@ void FillFindData(WIN32_FIND_DATA& data, const std::wstring& name, const struct 
 }
 
 // Copies a regular file through a temporary beside the target, so a failed copy leaves an
-// existing target as it was.
-bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists)
+// existing target as it was. The target is toName in the folder toDir (AT_FDCWD: a path); with
+// noFollow neither it nor the temporary is reached through a link, and a link there fails.
+bool CopyHostFile(const std::string& from, int toDir, const std::string& toName, bool failIfExists,
+                  bool noFollow = false)
 {
     struct stat source{};
     if (stat(from.c_str(), &source) != 0) {
@@ -146,8 +149,9 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    const int lookup = noFollow ? AT_SYMLINK_NOFOLLOW : 0;
     struct stat target{};
-    if (stat(to.c_str(), &target) == 0) {
+    if (fstatat(toDir, toName.c_str(), &target, lookup) == 0) {
         if (failIfExists) {
             SetLastError(ERROR_FILE_EXISTS);
             return false;
@@ -156,8 +160,10 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
             SetLastError(ERROR_SHARING_VIOLATION);  // a file copied onto itself
             return false;
         }
+        // What is there is never replaced unless a regular file (a link only where links are followed).
         if (!S_ISREG(target.st_mode)) {
-            IsIrregularFile(to);  // never replaced
+            if (!S_ISLNK(target.st_mode))
+                ReportIrregularFile(toName, target.st_mode);
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -167,10 +173,14 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         SetPathError(from);
         return false;
     }
-    const std::string temporary = to + ".copy~";
-    int out = OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, source.st_mode & 0777);
+    const std::string temporary = toName + ".copy~";
+    int out = OpenRegularFileAt(toDir, temporary, O_WRONLY | O_CREAT | O_TRUNC | (noFollow ? O_NOFOLLOW : 0),
+                                source.st_mode & 0777);
     if (out < 0) {
-        SetPathError(temporary);
+        if (toDir == AT_FDCWD)
+            SetPathError(temporary);
+        else
+            SetLastErrorFromErrno();
         ::close(in);
         return false;
     }
@@ -195,17 +205,23 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         SetLastErrorFromErrno();
         ok = false;
     }
-    if (ok && failIfExists && access(to.c_str(), F_OK) == 0) {
+    if (ok && failIfExists && fstatat(toDir, toName.c_str(), &target, lookup) == 0) {
         SetLastError(ERROR_FILE_EXISTS);
         ok = false;
     }
-    if (ok && ::rename(temporary.c_str(), to.c_str()) != 0) {
+    // A link put there meanwhile is replaced itself, never written through.
+    if (ok && ::renameat(toDir, temporary.c_str(), toDir, toName.c_str()) != 0) {
         SetLastErrorFromErrno();
         ok = false;
     }
     if (!ok)
-        ::unlink(temporary.c_str());
+        ::unlinkat(toDir, temporary.c_str(), 0);
     return ok;
+}
+
+bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    return CopyHostFile(from, AT_FDCWD, to, failIfExists);
 }
 
 std::string ModeText(const wchar_t* mode)
@@ -263,6 +279,18 @@ BOOL IsWholeReadableFile(LPCTSTR path)
 
 DWORD GetFileAttributes(LPCTSTR path)
 {
+    if (path && IsUsbDevicePath(path)) {
+        // On the stick a link is no folder.
+        UsbParent parent(path);
+        struct stat info{};
+        if (!parent.IsOpen() || (parent.Leaf().empty() ? fstat(parent.Fd(), &info)
+                                                       : fstatat(parent.Fd(), parent.Leaf().c_str(), &info,
+                                                                 AT_SYMLINK_NOFOLLOW)) != 0) {
+            SetLastError(errno == ENOENT && !parent.IsOpen() ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    }
     const std::string host = DevicePathToHost(path);
     struct stat info{};
     if (stat(host.c_str(), &info) != 0) {
@@ -287,6 +315,15 @@ BOOL CopyFile(LPCTSTR existing, LPCTSTR target, BOOL failIfExists)
 {
     if (OnAbsentUsbDisk(existing) || OnAbsentUsbDisk(target))
         return FALSE;
+    if (target && IsUsbDevicePath(target)) {
+        UsbParent parent(target);
+        if (!parent.IsOpen() || parent.Leaf().empty()) {
+            SetLastError(parent.IsOpen() ? ERROR_ACCESS_DENIED : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+            return FALSE;
+        }
+        return CopyHostFile(DevicePathToHost(existing), parent.Fd(), parent.Leaf(), failIfExists != FALSE, true) ? TRUE
+                                                                                                                  : FALSE;
+    }
     return CopyHostFile(DevicePathToHost(existing), DevicePathToHost(target), failIfExists != FALSE) ? TRUE : FALSE;
 }
 
@@ -339,6 +376,18 @@ BOOL CreateDirectory(LPCTSTR path, void*)
 {
     if (OnAbsentUsbDisk(path))
         return FALSE;
+    if (path && IsUsbDevicePath(path)) {
+        UsbParent parent(path);
+        if (!parent.IsOpen()) {
+            SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+            return FALSE;
+        }
+        if (parent.Leaf().empty() || ::mkdirat(parent.Fd(), parent.Leaf().c_str(), 0777) != 0) {
+            SetLastError(parent.Leaf().empty() ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+            return FALSE;
+        }
+        return TRUE;
+    }
     const std::string host = DevicePathToHost(path);
     if (::mkdir(host.c_str(), 0777) != 0) {
         SetPathError(host);

@@ -1,5 +1,6 @@
 // The device root, the mapping of device paths to host paths, and text conversion.
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 #include "platform/Files.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/UsbDisk.h"
 
 namespace {
 struct Roots {
@@ -63,6 +65,29 @@ void AppendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+// The parts of a device path after "." and ".." are resolved; a ".." never climbs above "\".
+std::vector<std::wstring> DeviceParts(const std::wstring& devicePath)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    auto endPart = [&] {
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (wchar_t c : devicePath) {
+        if (c == L'\\' || c == L'/')
+            endPart();
+        else
+            part += c;
+    }
+    endPart();
+    return parts;
 }
 }  // namespace
 
@@ -136,8 +161,9 @@ bool IsUsbDiskPresent()
         effective = roots.usbEffective;
     }
     if (usb.empty()) {
+        // The root's own folder stands in only as a real folder: a link could lead anywhere.
         struct stat info{};
-        return stat(effective.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        return lstat(effective.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
     return IsMountPoint(usb);
 }
@@ -145,50 +171,38 @@ bool IsUsbDiskPresent()
 bool IsUsbDevicePath(const std::wstring& devicePath)
 {
     // The first part after the resolution of "." and ".." decides, as in DevicePathToHost.
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    auto endPart = [&] {
-        if (part == L"..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != L".") {
-            parts.push_back(part);
-        }
-        part.clear();
-    };
-    for (wchar_t c : devicePath) {
-        if (c == L'\\' || c == L'/')
-            endPart();
-        else
-            part += c;
-    }
-    endPart();
+    const std::vector<std::wstring> parts = DeviceParts(devicePath);
     return !parts.empty() && parts[0] == kUsbFolder;
+}
+
+std::vector<std::string> UsbPathParts(const std::wstring& devicePath)
+{
+    const std::vector<std::wstring> parts = DeviceParts(devicePath);
+    std::vector<std::string> below;
+    for (size_t i = 1; i < parts.size(); ++i)
+        below.push_back(WideToUtf8(parts[i]));
+    return below;
+}
+
+int OpenUsbDiskFolder()
+{
+    std::string usb;
+    std::string effective;
+    {
+        const Roots& roots = Paths();
+        std::lock_guard<std::mutex> guard(g_rootLock);
+        usb = roots.usb;
+        effective = roots.usbEffective;
+    }
+    // The folder given with --usb is the user's choice and may be reached through a link.
+    return ::open(effective.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (usb.empty() ? O_NOFOLLOW : 0));
 }
 
 // The device has one tree below "\": the path is resolved there first (a ".." never climbs above
 // "\", as in a root folder), then "\硬盘\..." goes to the USB disk's folder, the rest to the root.
 std::string DevicePathToHost(const std::wstring& devicePath)
 {
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    auto endPart = [&] {
-        if (part == L"..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != L".") {
-            parts.push_back(part);
-        }
-        part.clear();
-    };
-    for (wchar_t c : devicePath) {
-        if (c == L'\\' || c == L'/')
-            endPart();
-        else
-            part += c;
-    }
-    endPart();
-
+    const std::vector<std::wstring> parts = DeviceParts(devicePath);
     size_t first = 0;
     std::string host;
     {

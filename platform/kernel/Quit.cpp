@@ -1,5 +1,5 @@
-// The process's end: asked for by the bench, a signal or the program; PlatformExit ends it at
-// once, as a power-off would, without stopping the worker threads.
+// The process's end: asked for by the bench, a signal or the program; PlatformExit runs the
+// program's and the libraries' ExitInstance and then ends it without stopping the worker threads.
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -84,6 +84,7 @@ int PlatformWaitForQuit()
 
 void PlatformExit(int exitCode)
 {
+    RunProgramExitInstance();
     RunLibraryExitInstances();
     std::cout.flush();
     std::cerr.flush();

@@ -80,15 +80,21 @@ bool IsIrregularFile(const std::string& hostPath)
     return true;
 }
 
-int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode)
+void ReportIrregularFile(const std::string& hostPath, mode_t mode) { RefuseKind(hostPath, mode); }
+
+int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode)
 {
-    if (IsIrregularFile(hostPath))
+    struct stat info{};
+    const int lookup = (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(folder, name.c_str(), &info, lookup) == 0 && !S_ISREG(info.st_mode) &&
+        !(lookup && S_ISLNK(info.st_mode))) {
+        RefuseKind(name, info.st_mode);
         return -1;
+    }
     // Not blocking, in case the path was swapped for a FIFO since the look above.
-    const int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    const int fd = ::openat(folder, name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
-    struct stat info{};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
@@ -97,12 +103,17 @@ int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        RefuseKind(hostPath, info.st_mode);
+        RefuseKind(name, info.st_mode);
         return -1;
     }
     if (!(flags & O_NONBLOCK))
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode)
+{
+    return OpenRegularFileAt(AT_FDCWD, hostPath, flags, mode);
 }
 
 FILE* OpenRegularStream(const std::string& hostPath, const char* mode)

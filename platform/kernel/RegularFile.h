@@ -15,6 +15,13 @@ bool IsIrregularFile(const std::string& hostPath);
 // open(2) with the rule above: -1 with errno set for what is not a regular file.
 int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode = 0666);
 
+// The same for name in the folder open as folder (AT_FDCWD: a path); with O_NOFOLLOW in flags a
+// link there fails as open(2) fails it.
+int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode = 0666);
+
+// Names, once, a path found to be no regular file (mode its stat mode), with errno as above.
+void ReportIrregularFile(const std::string& hostPath, mode_t mode);
+
 // fopen(3) with the rule above ("r", "r+", "w", "w+", "a", "a+", with "b" and "x").
 FILE* OpenRegularStream(const std::string& hostPath, const char* mode);
 

@@ -1,6 +1,7 @@
 #include "platform/WinApp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -68,6 +69,25 @@ void RunLibraryExitInstances()
     }
     std::reverse(started.begin(), started.end());
     for (CWinApp* app : started)
+        app->ExitInstance();
+}
+
+namespace {
+std::atomic<CWinApp*> g_startedProgram{nullptr};
+}  // namespace
+
+BOOL RunProgramInitInstance()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return FALSE;
+    g_startedProgram.store(app);
+    return app->InitInstance();
+}
+
+void RunProgramExitInstance()
+{
+    if (CWinApp* app = g_startedProgram.exchange(nullptr))
         app->ExitInstance();
 }
 

@@ -71,7 +71,6 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
     if (!StartCanDevice(&error))
         std::fprintf(stderr, "CAN1: %s\n", error.c_str());
     InitWindowSystem();
-    if (CWinApp* app = AfxGetApp())
-        app->InitInstance();
+    RunProgramInitInstance();
     PlatformExit(PlatformWaitForQuit());
 }

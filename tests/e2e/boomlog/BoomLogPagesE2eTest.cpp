@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include "tests/support/ControllerScript.h"
 
@@ -275,6 +277,80 @@ TEST_F(BoomLogPagesE2e, AFolderThatIsNoMountedDiskGetsNothing)
     EXPECT_TRUE(WaitForText(74, 65535, "拷贝数据失败！")) << Text(74, 65535);
     EXPECT_TRUE(fs::is_empty(stick));
     EXPECT_TRUE(WaitForText(74, 65535, "请插入Ｕ盘后，按F6“确认”键！"));
+}
+
+// Everything below a folder as "relative path: content" lines (links shown as links).
+std::string TreeOf(const fs::path& folder)
+{
+    std::string tree;
+    if (!fs::exists(folder))
+        return "<none>";
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        tree += fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            tree += " -> link";
+        else if (entry.is_regular_file())
+            tree += ": " + std::to_string(entry.file_size());
+        tree += "\n";
+    }
+    return tree;
+}
+
+TEST_F(BoomLogPagesE2e, AnExportWithALinkInTheWayWritesNothingThroughIt)
+{
+    Seed();
+    PlayStartUpToTheRunPage();
+    if (HasFatalFailure())
+        return;
+    const fs::path stick = fs::path(pump.RootDir()) / "硬盘";
+    const fs::path target = stick / "49BC943142453";
+    const fs::path outside = fs::path(dir.path()) / "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+    };
+    const Case cases[] = {
+        {"the pump's folder a link",
+         [&] {
+             fs::create_directories(stick);
+             fs::create_directory_symlink(outside, target);
+         }},
+        {"a day's folder a link",
+         [&] {
+             fs::create_directories(target);
+             fs::create_directory_symlink(outside, target / "20260507");
+         }},
+        {"the database a link",
+         [&] {
+             fs::create_directories(target / "20260507");
+             fs::create_symlink(outside / "kept.db", target / "20260507" / "BoomMotion_V2.db");
+         }},
+        {"the disk's folder a link without --usb", [&] { fs::create_directory_symlink(outside, stick); }},
+    };
+    ASSERT_EQ(pump.Bench("request 74"), "ok");
+    ASSERT_TRUE(WaitForShown(74));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(stick);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        {
+            std::ofstream kept(outside / "kept.db");
+            kept << "not a database";
+        }
+        c.lay();
+        const std::string before = TreeOf(outside);
+        Key("F6");
+        EXPECT_TRUE(WaitForText(74, 65535, "拷贝数据失败！")) << Text(74, 65535);
+        EXPECT_EQ(TreeOf(outside), before);
+        EXPECT_TRUE(WaitForText(74, 65535, "请插入Ｕ盘后，按F6“确认”键！"));
+    }
+    // The same stick without links takes the log.
+    fs::remove_all(stick);
+    fs::create_directories(stick);
+    Key("F6");
+    EXPECT_TRUE(WaitForText(74, 65535, "拷贝数据成功！")) << Text(74, 65535);
+    EXPECT_TRUE(fs::is_regular_file(target / "20260507" / "BoomMotion_V2.db"));
 }
 
 TEST_F(BoomLogPagesE2e, TheHourTheControllerIsInIsAlwaysReloaded)

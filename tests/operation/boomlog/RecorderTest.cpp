@@ -1,6 +1,9 @@
 // The recorder's frame intake, its record assembly, the writer's day databases and the queries.
 #include <atomic>
+#include <map>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 #include "BoomLogTestSupport.h"
 #include "platform/Kernel.h"
 
@@ -92,10 +95,47 @@ TEST_F(Intake, ZeroAndImpossibleDatesAreAcknowledgedAndDropped)
         ++sequence;
     }
     EXPECT_EQ(log.QueuedRecords(), 0u);
+    EXPECT_EQ(log.DroppedRecords(), std::size(dates));  // each once, not its repeat
     // A leap day is a real date.
     RecordFrames leap(99, {2024, 2, 29, 23, 59, 59});
     Feed(leap);
     EXPECT_EQ(log.QueuedRecords(), 1u);
+}
+
+TEST_F(Intake, DatesBeyondThe32BitSecondsAreDroppedAndCounted)
+{
+    struct Case {
+        Clock clock;
+        bool stored;
+    };
+    const Case cases[] = {
+        {{2106, 2, 7, 6, 28, 15}, true},  // 0xFFFFFFFF, the last second dwTime holds
+        {{2106, 2, 7, 6, 28, 16}, false},
+        {{2106, 3, 1, 0, 0, 0}, false},
+        {{2200, 1, 1, 12, 0, 0}, false},
+        {{65535, 12, 31, 23, 59, 59}, false},
+    };
+    BYTE sequence = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock.year);
+        Acks().clear();
+        const DWORD dropped = log.DroppedRecords();
+        const size_t queued = log.QueuedRecords();
+        Feed(RecordFrames(sequence, c.clock));
+        EXPECT_EQ(Acks(), std::vector<BYTE>{sequence});
+        EXPECT_EQ(log.QueuedRecords(), queued + (c.stored ? 1 : 0));
+        EXPECT_EQ(log.DroppedRecords(), dropped + (c.stored ? 0 : 1));
+        ++sequence;
+    }
+    log.WriteQueuedRecords();
+    // Nothing lands in a day of the wrapped seconds.
+    std::vector<std::string> days;
+    for (const auto& entry : fs::directory_iterator(LogDir()))
+        days.push_back(entry.path().filename().string());
+    EXPECT_EQ(days, std::vector<std::string>{"21060207"});
+    const auto rows = Rows("21060207");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "4294967295");
 }
 
 TEST_F(Intake, BytesGoIntoTheirColumns)
@@ -278,6 +318,247 @@ TEST_F(Writer, ACopyDuringWritingHoldsWholeDatabases)
         sqlite3_close(handle);
         EXPECT_FALSE(fs::exists(db.string() + "-journal"));
     }
+}
+
+// The rows of a day by their slewing angle, which the tests use as the record's running number.
+std::vector<int> Numbers(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<int> numbers;
+    for (const auto& row : rows)
+        numbers.push_back(std::stoi(row[31]));
+    return numbers;
+}
+
+RecordFrames Numbered(int n, const Clock& clock)
+{
+    RecordFrames record(static_cast<BYTE>(n), clock);
+    record.bytes[3][1] = static_cast<BYTE>(n);
+    record.bytes[3][2] = static_cast<BYTE>((n >> 8) & 0x7F);
+    return record;
+}
+
+const Clock kLateOn7th{2026, 5, 7, 23, 59, 59};
+const Clock kEarlyOn8th{2026, 5, 8, 0, 0, 1};
+const Clock kOn9th{2026, 5, 9, 12, 0, 0};
+
+TEST_F(Writer, MixedDaysOfARoundGoEachIntoItsDayInArrivalOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> days;  // 7, 8 or 9 for each record in arrival order
+    };
+    const Case cases[] = {
+        {"alternating", {7, 8, 7, 8, 7, 8, 7, 8}},
+        {"runs", {8, 8, 7, 7, 7, 8}},
+        {"three days", {7, 8, 9, 7, 9, 8, 9, 7}},
+    };
+    int n = 1;
+    std::map<int, std::vector<int>> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int day : c.days) {
+            Feed(Numbered(n, day == 7 ? kLateOn7th : day == 8 ? kEarlyOn8th : kOn9th));
+            expected[day].push_back(n++);
+        }
+        log.WriteQueuedRecords();
+        EXPECT_EQ(Numbers(Rows("20260507")), expected[7]);
+        EXPECT_EQ(Numbers(Rows("20260508")), expected[8]);
+        EXPECT_EQ(Numbers(Rows("20260509")), expected[9]);
+    }
+}
+
+// Counts the opens of the day databases in the day folders while it lives.
+class DatabaseOpens {
+public:
+    explicit DatabaseOpens(const std::vector<fs::path>& folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const fs::path& folder : folders)
+            inotify_add_watch(m_fd, folder.c_str(), IN_OPEN);
+    }
+    ~DatabaseOpens() { close(m_fd); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string(event->name) == "BoomMotion_V2.db")
+                    ++m_opens;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
+
+// The day databases this process holds open.
+int OpenDayDatabases()
+{
+    int open = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.filename() == "BoomMotion_V2.db")
+            ++open;
+    }
+    return open;
+}
+
+TEST_F(Writer, TwoDaysKeepTheirDatabasesOpenAcrossRounds)
+{
+    Feed(Numbered(1, kLateOn7th));
+    Feed(Numbered(2, kEarlyOn8th));
+    log.WriteQueuedRecords();
+    EXPECT_EQ(OpenDayDatabases(), 2);
+    {
+        DatabaseOpens opens({LogDir() / "20260507", LogDir() / "20260508"});
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 10; ++i)
+                Feed(Numbered(10 + round * 10 + i, i % 2 ? kLateOn7th : kEarlyOn8th));
+            log.WriteQueuedRecords();
+        }
+        EXPECT_EQ(opens.Count(), 0);
+    }
+    EXPECT_EQ(Rows("20260507").size(), 16u);
+    EXPECT_EQ(Rows("20260508").size(), 16u);
+    // A third day takes the connection written longest ago; never more than two are open.
+    Feed(Numbered(100, kEarlyOn8th));
+    log.WriteQueuedRecords();
+    Feed(Numbered(101, kOn9th));
+    log.WriteQueuedRecords();
+    EXPECT_EQ(OpenDayDatabases(), 2);
+    DatabaseOpens opens({LogDir() / "20260507", LogDir() / "20260508", LogDir() / "20260509"});
+    Feed(Numbered(102, kEarlyOn8th));
+    Feed(Numbered(103, kOn9th));
+    log.WriteQueuedRecords();
+    EXPECT_EQ(opens.Count(), 0);
+    log.CloseDays();
+    EXPECT_EQ(OpenDayDatabases(), 0);
+}
+
+TEST_F(Writer, ABadRecordInAMixedRoundLosesOnlyItself)
+{
+    // The 8th's database refuses a state byte of 99.
+    fs::create_directories(LogDir() / "20260508");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DayDb("20260508").c_str(), &db), SQLITE_OK);
+    const std::string create = CString(kBoomLogCreateTable).ToUtf8();
+    ASSERT_EQ(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON tblBoomMotionLog WHEN NEW.ucState=99 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Feed(Numbered(1, kEarlyOn8th));
+    Feed(Numbered(2, kLateOn7th));
+    RecordFrames bad = Numbered(3, kEarlyOn8th);
+    bad.bytes[0][1] = 99;
+    Feed(bad);
+    Feed(Numbered(4, kLateOn7th));
+    Feed(Numbered(5, kEarlyOn8th));
+    testing::internal::CaptureStderr();
+    log.WriteQueuedRecords();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("refused"), std::string::npos) << errors;
+    EXPECT_EQ(Numbers(Rows("20260508")), (std::vector<int>{1, 5}));
+    EXPECT_EQ(Numbers(Rows("20260507")), (std::vector<int>{2, 4}));
+}
+
+TEST_F(Writer, DroppedRecordsAreReportedAtMostOnceAMinute)
+{
+    auto report = [&](DWORD now) {
+        testing::internal::CaptureStderr();
+        log.ReportDroppedRecords(now);
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(report(1000), "");  // nothing dropped yet
+    Feed(RecordFrames(1, {2026, 0, 7, 12, 0, 0}));
+    Feed(RecordFrames(2, {2107, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(report(1000), "boom motion log: 2 record(s) with a date that cannot be stored dropped (2 since the start)\n");
+    Feed(RecordFrames(3, {2026, 2, 30, 12, 0, 0}));
+    EXPECT_EQ(report(1000 + BOOMLOG_DROP_REPORT_MS - 1), "");
+    EXPECT_EQ(report(1000 + BOOMLOG_DROP_REPORT_MS),
+              "boom motion log: 1 record(s) with a date that cannot be stored dropped (3 since the start)\n");
+    EXPECT_EQ(report(1000 + 5 * BOOMLOG_DROP_REPORT_MS), "");
+    // The tick count wraps after 49 days.
+    Feed(RecordFrames(4, {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(report(0xFFFFFFF0u), "boom motion log: 1 record(s) with a date that cannot be stored dropped (4 since the start)\n");
+    Feed(RecordFrames(5, {0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(report(100), "");
+    EXPECT_NE(report(0xFFFFFFF0u + BOOMLOG_DROP_REPORT_MS), "");
+}
+
+TEST_F(Writer, StoppingStoresWhatIsQueuedFirst)
+{
+    for (int n = 1; n <= 150; ++n)
+        Feed(Numbered(n, n % 2 ? kLateOn7th : kEarlyOn8th));
+    ASSERT_EQ(log.QueuedRecords(), 150u);
+    ASSERT_TRUE(log.StartWriter());
+    log.StopWriter();
+    EXPECT_EQ(log.QueuedRecords(), 0u);
+    EXPECT_EQ(Rows("20260507").size(), 75u);
+    EXPECT_EQ(Rows("20260508").size(), 75u);
+}
+
+TEST_F(Writer, TheEndStoresEveryAcknowledgedRecordAndTakesNoMore)
+{
+    ASSERT_TRUE(log.StartWriter());
+    std::atomic<int> fed{0};
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        // The CAN thread goes on delivering frames while the program ends.
+        for (int n = 1; feeding.load(); ++n) {
+            Feed(Numbered(n, n % 2 ? kLateOn7th : kEarlyOn8th));
+            fed = n;
+            if (n % 4 == 0)
+                Sleep(1);
+        }
+    });
+    while (fed.load() < 300)
+        Sleep(1);
+    log.Stop();
+    const int fedAtStop = fed.load();
+    while (fed.load() < fedAtStop + 50)
+        Sleep(1);
+    feeding = false;
+    feeder.join();
+    const size_t acknowledged = Acks().size();
+    EXPECT_GE(acknowledged, 300u);
+    EXPECT_LT(acknowledged, static_cast<size_t>(fed.load()));  // the ones after the end got none
+    EXPECT_EQ(Rows("20260507").size() + Rows("20260508").size(), acknowledged);
+    // Nothing is taken in any more, not even a repeat.
+    Feed(Numbered(1000, kLateOn7th));
+    EXPECT_EQ(Acks().size(), acknowledged);
+    EXPECT_EQ(log.QueuedRecords(), 0u);
+}
+
+TEST_F(Writer, TheEndDoesNotWaitLongerForAWriterThatIsHeldUp)
+{
+    Feed(Numbered(1, kLateOn7th));
+    log.WriteQueuedRecords();
+    log.CloseDays();
+    // Another connection holds the day's database locked, so the writer waits in SQLite.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(DayDb("20260507").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int n = 2; n <= 20; ++n)
+        Feed(Numbered(n, kLateOn7th));
+    ASSERT_TRUE(log.StartWriter());
+    while (log.QueuedRecords() > 0)
+        Sleep(5);
+    testing::internal::CaptureStderr();
+    log.Stop();  // returns although the writer is still waiting for the lock
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("did not end in time"), std::string::npos) << errors;
+    sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    log.StopWriter();  // now it ends, with its round stored
+    EXPECT_EQ(Rows("20260507").size(), 20u);
 }
 
 class QueriesOnADay : public BoomLogFixture {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <set>
 #include <string>
@@ -160,6 +161,63 @@ TEST(FileOps, UsbDiskCopyAcrossFolders)
     SetUsbDiskDir(root.host("no-stick"));
     EXPECT_EQ(GetFileAttributes(L"\\硬盘"), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(CopyFile(L"\\VornKW\\BoomMotionLog\\20240101.db", L"\\硬盘\\x.db", FALSE));
+}
+
+TEST(FileOps, UsbDiskLinksAreNeverFollowed)
+{
+    namespace fs = std::filesystem;
+    TempRoot root;
+    root.write("VornKW/log.db", "records");
+    root.write("outside/kept.db", "kept");
+    fs::create_directories(root.host("硬盘/real"));
+    fs::create_directory_symlink(root.host("outside"), root.host("硬盘/folder"));
+    fs::create_symlink(root.host("outside/kept.db"), root.host("硬盘/real/file.db"));
+    fs::create_symlink(root.host("outside/kept.db"), root.host("硬盘/real/next.db.copy~"));
+    SetUsbDiskDir("");
+    ASSERT_TRUE(IsUsbDiskPresent());
+    struct Case {
+        const char* what;
+        std::function<BOOL()> call;
+    };
+    const Case refused[] = {
+        {"folder in a linked folder", [] { return CreateDirectory(L"\\硬盘\\folder\\x", nullptr); }},
+        {"folder over a link", [] { return CreateDirectory(L"\\硬盘\\folder", nullptr); }},
+        {"file in a linked folder", [] { return CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\folder\\x.db", FALSE); }},
+        {"file over a link", [] { return CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\real\\file.db", FALSE); }},
+        {"temporary a link", [] { return CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\real\\next.db", FALSE); }},
+        {"file through .. into a link", [] { return CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\real\\..\\folder\\y", FALSE); }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(root.read("outside/kept.db"), "kept");
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.host("outside")), fs::directory_iterator()), 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(root.host("硬盘/real/file.db")));
+    // A link on the stick is no folder; real folders and files are.
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘\\folder"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘\\folder\\kept.db"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘\\real"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(CreateDirectory(L"\\硬盘\\real\\day", nullptr));
+    EXPECT_TRUE(CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\real\\day\\log.db", FALSE));
+    EXPECT_TRUE(CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\real\\day\\log.db", FALSE));  // over a real file
+    EXPECT_EQ(root.read("硬盘/real/day/log.db"), "records");
+
+    // The root's own folder as a link is no disk.
+    fs::remove_all(root.host("硬盘"));
+    fs::create_directory_symlink(root.host("outside"), root.host("硬盘"));
+    EXPECT_FALSE(IsUsbDiskPresent());
+    EXPECT_FALSE(CreateDirectory(L"\\硬盘\\x", nullptr));
+    EXPECT_FALSE(CopyFile(L"\\VornKW\\log.db", L"\\硬盘\\x.db", FALSE));
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘\\kept.db"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root.host("outside")), fs::directory_iterator()), 1);
+    // The folder named by --usb may be reached through a link (here to a mount point).
+    fs::create_directory_symlink("/proc", root.host("stick"));
+    SetUsbDiskDir(root.host("stick"));
+    EXPECT_TRUE(IsUsbDiskPresent());
+    EXPECT_EQ(GetFileAttributes(L"\\硬盘\\sys"), FILE_ATTRIBUTE_DIRECTORY);
+    SetUsbDiskDir("");
 }
 
 TEST(FileOps, MoveToAnotherDiskCopiesAndRemoves)
