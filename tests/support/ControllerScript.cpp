@@ -38,12 +38,12 @@ void ControllerE2e::SendStatusFrames(int count, int answer)
         ASSERT_TRUE(peer.SendLine(frames::StatusFrame(answer)));
 }
 
-void ControllerE2e::PlayStartUpToTheRunPage()
+void ControllerE2e::PlayStartUpToTheRunPage(const std::string& initParamA)
 {
     StartAndConnect();
     if (HasFatalFailure())
         return;
-    SendLines({frames::kInitParamA, frames::kInitParamB, frames::kInitParamC, frames::kMachineConfig});
+    SendLines({initParamA, frames::kInitParamB, frames::kInitParamC, frames::kMachineConfig});
     if (HasFatalFailure())
         return;
     const std::string configured = frames::StatusFrame(0);

@@ -59,8 +59,9 @@ protected:
     void SendLines(std::initializer_list<std::string> lines);
     void SendStatusFrames(int count, int answer);
     // The whole start-up at once, then the verdict "configured" until the switcher shows the
-    // run page (the verdict counts once 20 status frames arrived).
-    void PlayStartUpToTheRunPage();
+    // run page (the verdict counts once 20 status frames arrived); another first frame of
+    // initial parameters may stand in for the usual one.
+    void PlayStartUpToTheRunPage(const std::string& initParamA = frames::kInitParamA);
     // Reads the bus (so that it never stalls) while waiting for a display status frame with that
     // requested page, or for the display's line that it has no page of that number (the run page
     // then stands in as page 3).
