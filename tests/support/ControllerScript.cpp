@@ -1,6 +1,8 @@
 #include "tests/support/ControllerScript.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace testsupport {
 
@@ -81,6 +83,32 @@ std::string ControllerE2e::ScreenWindow(int id)
     if (at == std::string::npos)
         return std::string();
     return screen.substr(at, screen.find('}', at) - at + 1);
+}
+
+void ControllerE2e::Pause(int ms)
+{
+    if (peer.Connected())
+        peer.ReadFramesFor(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ControllerE2e::PressKey(const std::string& key)
+{
+    ASSERT_EQ(pump.Bench("key " + key), "ok");
+    Pause(120);
+    ASSERT_EQ(pump.Bench("key none"), "ok");
+    Pause(120);
+}
+
+bool ControllerE2e::WaitForShownPage(int page)
+{
+    return WaitUntil(
+        [&] {
+            Pause(20);
+            return pump.Bench("page") == "ok " + std::to_string(page);
+        },
+        kTimeoutMs, 1);
 }
 
 std::vector<uint8_t> ControllerE2e::ReadDeviceFile(const std::string& relative) const

@@ -68,6 +68,13 @@ protected:
     bool WaitForRequestedPage(int page);
     // The `screen` object of one window id, or empty when it is not shown.
     std::string ScreenWindow(int id);
+    // Reads the bus for that long, or only waits when no controller is connected (the
+    // display runs on its built-in simulator).
+    void Pause(int ms);
+    // Holds a soft key long enough for the key thread's poll, then releases it.
+    void PressKey(const std::string& key);
+    // Until the switcher shows that page.
+    bool WaitForShownPage(int page);
     // A file under the display's root, or nothing when it cannot be read.
     std::vector<uint8_t> ReadDeviceFile(const std::string& relative) const;
 
