@@ -1,5 +1,6 @@
 #include "tests/support/ControllerScript.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -11,6 +12,35 @@ std::string frames::StatusFrame(int answer)
     char line[40];
     std::snprintf(line, sizeof line, "1C1F1706#%02X00000000000000", answer);
     return line;
+}
+
+std::string GridCellAfter(const std::string& gridWindow, const std::string& label, int columns)
+{
+    // The JSON text escapes the separators: a tab is \t, a line feed \n.
+    const std::string text = "\"text\":\"";
+    const size_t textAt = gridWindow.find(text);
+    if (textAt == std::string::npos)
+        return std::string();
+    size_t at = textAt + text.size();
+    for (;;) {
+        const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+        if (end == std::string::npos)
+            return std::string();
+        const std::string cell = gridWindow.substr(at, end - at);
+        if (cell == label)
+            break;
+        if (gridWindow[end] == '"')
+            return std::string();
+        at = end + 2;
+    }
+    for (int k = 0; k < columns; ++k) {
+        const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+        if (end == std::string::npos || gridWindow.compare(end, 2, "\\t") != 0)
+            return std::string();
+        at = end + 2;
+    }
+    const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+    return end == std::string::npos ? std::string() : gridWindow.substr(at, end - at);
 }
 
 void ControllerE2e::StartAndAcceptCan()

@@ -45,6 +45,10 @@ inline constexpr const char* kMachineConfig = "1C1F1203#2103050100000000";
 std::string StatusFrame(int answer);
 }  // namespace frames
 
+// In a grid's `screen` text (cells tab-separated, rows on lines), the cell `columns` to the
+// right of the first cell that reads `label`; empty when there is none.
+std::string GridCellAfter(const std::string& gridWindow, const std::string& label, int columns = 1);
+
 // The pump program in a temp folder of its own against a test peer that plays the controller.
 class ControllerE2e : public ::testing::Test {
 protected:

@@ -218,14 +218,11 @@ TEST_F(PumpTestModeE2e, Page90MeasuresOneMotionTime)
         << value;
 }
 
-// The number after a row label in the grid's `screen` text (cells are tab-separated), or -1.
+// The number in the cell after a row label of the grid, or -1.
 int GridNumberAfter(const std::string& grid, const std::string& label)
 {
-    const std::string key = label + "\\t";
-    const size_t at = grid.find(key);
-    if (at == std::string::npos || at + key.size() >= grid.size() || !std::isdigit(grid[at + key.size()]))
-        return -1;
-    return std::stoi(grid.substr(at + key.size()));
+    const std::string cell = testsupport::GridCellAfter(grid, label);
+    return !cell.empty() && std::isdigit(static_cast<unsigned char>(cell[0])) ? std::stoi(cell) : -1;
 }
 
 TEST_F(PumpTestModeE2e, HydraulicStationShowsTheLiveReliefPressureOnTheSimulator)
