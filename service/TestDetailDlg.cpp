@@ -450,7 +450,7 @@ void CHydraulicAdjust1Dlg::OnRefillTimer()
     StartLiveWhileRunning();
 }
 
-// The controller reports the pressure of the pump it finds: the first that is not 0.
+// Row 1 shows pressure 1 when it is not 0, else row 2 pressure 2; the other row is emptied.
 void CHydraulicAdjust1Dlg::ShowLive()
 {
     const int pressures[] = {PumpTestValues.ReliefValvePressures[0], PumpTestValues.ReliefValvePressures[1]};
