@@ -2,6 +2,7 @@
 // pressures while their kind runs on the requested page, and the timer that ends itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "service/PumpTestLog.h"
 #include "service/TestDetailDlg.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace {
 
@@ -165,6 +167,39 @@ TEST_F(HydraulicPages, Page85ShowsTheServersResultsWhenVisitedAfterTheVerdict)
     EXPECT_EQ(page->m_softKeys[2].m_nShape, LABEL_SHAPE_BOX);
     EXPECT_EQ(page->m_softKeys[3].m_strText, CString(L""));
     EXPECT_FALSE(LiveTimerRan());
+}
+
+// The long row labels of page 84 are drawn whole in their 260-pixel column, at the grid's size.
+TEST_F(HydraulicPages, Page84RowLabelsFitTheirColumn)
+{
+    Make<CHydraulicAdjust1Dlg>();
+    PumpPaints();
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        RECT cell;
+        ASSERT_TRUE(page->m_grid.GetCellRect(row, 0, &cell));
+        ASSERT_EQ(cell.right - cell.left, 260);
+        {
+            CClientDC dc(&page->m_grid);
+            dc.SelectObject(page->m_grid.GetFont());
+            EXPECT_EQ(dc.FittingHeight(page->m_grid.GetItemText(row, 0), 260 - 6, page->m_grid.GetItemFormat(row, 0)),
+                      page->m_nGridFontHeight);
+        }
+        page->m_grid.ClientToScreen(&cell);
+        --cell.right;  // the grid lines
+        --cell.bottom;
+        RECT ink{cell.right, cell.bottom, cell.left, cell.top};
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                if (GetGValue(ScreenColor(x, y)) >= 64) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.right = std::max<LONG>(ink.right, x + 1);
+                }
+        // From the cell's margin to the closing bracket, which ends before the margin on the right.
+        EXPECT_GE(ink.left, cell.left + 3);
+        EXPECT_GT(ink.right - ink.left, 220);
+        EXPECT_LT(ink.right, cell.right + 1 - 3 - 2);
+    }
 }
 
 }  // namespace
