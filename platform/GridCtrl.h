@@ -1,7 +1,8 @@
 #pragma once
 // The grid window of the list pages: rows and columns of text cells, fixed (header) rows and
 // columns, cell texts, formats and colours, one font, a selected cell range (one row at most in
-// single-row mode), no scroll bars and no editing.
+// single-row mode), no scroll bars and no editing. A cell's text that is wider than its cell is
+// drawn at a smaller size of the font that fits, as labels are.
 #include <vector>
 #include "platform/Wnd.h"
 

@@ -216,6 +216,27 @@ void CTestDetailDlg::OnTimer(UINT_PTR id)
     }
 }
 
+bool CTestDetailDlg::LiveRunning() const
+{
+    return CurrentTestKind == m_spec.kind && theMachineState.RequestedPage == m_spec.page;
+}
+
+void CTestDetailDlg::StartLiveWhileRunning()
+{
+    if (LiveRunning())
+        SetTimer(DETAIL_LIVE_TIMER, DETAIL_LIVE_MS);
+}
+
+void CTestDetailDlg::OnLiveTimer()
+{
+    if (!LiveRunning()) {
+        KillTimer(DETAIL_LIVE_TIMER);
+        return;
+    }
+    ShowLive();
+    m_grid.Invalidate(TRUE);
+}
+
 // ---------------------------------------------------------------- pages 90, 91
 CBoomTimeDlg::CBoomTimeDlg(const DetailPageSpec& spec, Relaxed<WORD> (&times)[MOTION_TIME_ITEMS], void (*copy)(BYTE),
                            BYTE& row, BYTE& col)
@@ -420,21 +441,39 @@ void CWaterLogDlg::FillPage()
     Invalidate(TRUE);
 }
 
-// ---------------------------------------------------------------- the others
+// ---------------------------------------------------------------- pages 84, 85
 CHydraulicAdjust1Dlg::CHydraulicAdjust1Dlg() : CTestDetailDlg(k84) {}
 
-CHydraulicAdjust2Dlg::CHydraulicAdjust2Dlg() : CTestDetailDlg(k85) {}
-
-bool CHydraulicAdjust2Dlg::Running() const
+void CHydraulicAdjust1Dlg::OnRefillTimer()
 {
-    return CurrentTestKind == PT_PUMP_PRESSURES && theMachineState.RequestedPage == 85;
+    FillPage();
+    StartLiveWhileRunning();
 }
+
+// Row 1 shows pressure 1 when it is not 0, else row 2 pressure 2; the other row is emptied.
+void CHydraulicAdjust1Dlg::ShowLive()
+{
+    const int pressures[] = {PumpTestValues.ReliefValvePressures[0], PumpTestValues.ReliefValvePressures[1]};
+    const int shown = pressures[0] != 0 ? 1 : pressures[1] != 0 ? 2 : 0;
+    for (int row = 1; row <= 2; ++row) {
+        if (row == shown) {
+            CString text;
+            text.Format(L"%d", pressures[row - 1]);
+            m_grid.SetItemText(row, 1, text);
+        } else {
+            m_grid.SetItemText(row, 1, L"");
+            m_grid.SetItemText(row, 2, L"");
+        }
+    }
+}
+
+CHydraulicAdjust2Dlg::CHydraulicAdjust2Dlg() : CTestDetailDlg(k85) {}
 
 void CHydraulicAdjust2Dlg::ShowMeasureKeys()
 {
     CColorLabel& f3 = m_softKeys[kF3];
     CColorLabel& f4 = m_softKeys[kF4];
-    if (Running()) {
+    if (LiveRunning()) {
         f3.m_nShape = LABEL_SHAPE_ARROW_DOWN;
         const BYTE measuring = MeasuringItem;
         f4.m_strText = measuring == PumpPressureRow ? L"停止\n测量" : L"开始\n测量";
@@ -448,32 +487,25 @@ void CHydraulicAdjust2Dlg::ShowMeasureKeys()
     f4.Invalidate(TRUE);
 }
 
+// Every visit shows what the test log holds, the server's results too; the measuring keys
+// and the live pressures only while the pressures are measured.
 void CHydraulicAdjust2Dlg::OnRefillTimer()
 {
-    if (Running()) {
-        FillPage();
-        if (PumpPressureRow < 1 || PumpPressureRow > 4)
-            PumpPressureRow = 1;
-        ShowMeasureKeys();
-        SetTimer(DETAIL_LIVE_TIMER, DETAIL_LIVE_MS);
-    } else {
-        ShowMeasureKeys();
-    }
+    FillPage();
+    if (LiveRunning() && (PumpPressureRow < 1 || PumpPressureRow > 4))
+        PumpPressureRow = 1;
+    ShowMeasureKeys();
+    StartLiveWhileRunning();
 }
 
-void CHydraulicAdjust2Dlg::OnLiveTimer()
+void CHydraulicAdjust2Dlg::ShowLive()
 {
-    if (!Running()) {
-        KillTimer(DETAIL_LIVE_TIMER);
-        return;
-    }
     for (int row = 1; row <= 4; ++row) {
         CString text;
         text.Format(L"%d", static_cast<int>(PumpTestValues.PumpPressures[row - 1]));
         m_grid.SetItemText(row, 1, text);
         m_grid.SetItemText(row, 2, L"");
     }
-    m_grid.Invalidate(TRUE);
 }
 
 void CHydraulicAdjust2Dlg::OnKeyF3()

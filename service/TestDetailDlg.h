@@ -47,7 +47,12 @@ public:
 
 protected:
     virtual void OnRefillTimer() { FillPage(); }
-    virtual void OnLiveTimer() { KillTimer(DETAIL_LIVE_TIMER); }
+    // The live measurement (pages 84, 85): shown every DETAIL_LIVE_MS while the page's kind
+    // runs and the page is the one requested; the timer ends itself otherwise.
+    bool LiveRunning() const;
+    void StartLiveWhileRunning();
+    virtual void OnLiveTimer();
+    virtual void ShowLive() {}
     afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
     afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
@@ -102,10 +107,14 @@ protected:
     std::vector<WaterLogRecord> m_log;
 };
 
-// The pages without measuring: 84, 87, 88, 89, 92, 93.
+// Page 84: the relief valve pressures, live while kind 7 runs.
 class CHydraulicAdjust1Dlg : public CTestDetailDlg {
 public:
     CHydraulicAdjust1Dlg();
+
+protected:
+    void OnRefillTimer() override;
+    void ShowLive() override;
 };
 // Page 85: the pump and mixer pressures, live while kind 8 runs, measured a row at a time.
 class CHydraulicAdjust2Dlg : public CTestDetailDlg {
@@ -116,10 +125,10 @@ public:
 
 protected:
     void OnRefillTimer() override;
-    void OnLiveTimer() override;
-    bool Running() const;
+    void ShowLive() override;
     void ShowMeasureKeys();
 };
+// The pages without measuring: 87, 88, 89, 92, 93.
 class CMainPumpParamDlg : public CTestDetailDlg {
 public:
     CMainPumpParamDlg();

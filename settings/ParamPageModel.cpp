@@ -179,6 +179,20 @@ int CParamPageDlg::CursorDigits(int row) const
     return r.cursorDigits > 0 ? r.cursorDigits : r.item.Digits;
 }
 
+int CParamPageDlg::CursorTextPosition(int row, int c) const
+{
+    const ParamRow& r = m_rows[static_cast<size_t>(row)];
+    const int cursorDigits = CursorDigits(row);
+    if (r.kind != ParamRowKind::Number || r.item.Kind == PARAM_KIND_TENTHS || cursorDigits >= r.item.Digits)
+        return c;
+    // The editing text is padded to the cursor digits; a longer value puts its uncovered
+    // leading digits before them.
+    int shown = 1;
+    for (DWORD value = RowValue(row); value >= 10; value /= 10)
+        ++shown;
+    return c + std::max(0, std::min(shown, r.item.Digits) - cursorDigits);
+}
+
 DWORD CParamPageDlg::RowValue(int row) const
 {
     if (row < 0 || row >= RowCount())
@@ -262,7 +276,7 @@ bool CParamPageDlg::RowText(int row, BYTE editing, CString& text) const
             text.Format(format, value * 0.1);
         } else if (editing) {
             CString format;
-            format.Format(L"%%0%du", r.item.Digits);
+            format.Format(L"%%0%du", CursorDigits(row));
             text.Format(format, static_cast<unsigned>(value));
         } else {
             text.Format(L"%u", static_cast<unsigned>(value));
@@ -314,7 +328,7 @@ void CParamPageDlg::DrawCursorDigit(COLORREF textColor, COLORREF backColor)
     const int at = r.item.FirstDigit + (r.item.Digits - CursorDigits(CursorRow)) + c;
     if (at < 0 || at >= PARAM_DIGITS)
         return;
-    const int x = CursorDigitX(CursorRow, c);
+    const int x = CursorDigitX(CursorRow, CursorTextPosition(CursorRow, c));
     CWnd* label = &m_values[CursorRow];
     if (!label->GetSafeHwnd())
         return;

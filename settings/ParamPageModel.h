@@ -50,7 +50,7 @@ struct ParamRow {
     DWORD high = 0;
     int bit = -1;    // Option: the bit of ParamStatusByte
     // Number rows whose cursor walks only their last digits (the others keep what the value
-    // had and still count on F6); 0: every digit.
+    // had and still count on F6), and which are edited padded to those digits; 0: every digit.
     int cursorDigits = 0;
     const wchar_t* suffix = nullptr;  // after the value ("ms")
 };
@@ -209,6 +209,8 @@ public:
     Relaxed<BYTE>& StatusByte() { return theMachineState.ParamBlock[m_nDataGroup][PARAM_STATUS_BYTE]; }
     // The row's stored value (0 for a row without one).
     DWORD RowValue(int row) const;
+    // Where digit c of the row's cursor digits stands in the row's editing text.
+    int CursorTextPosition(int row, int c) const;
 
 protected:
     // ---- where a page departs from the model

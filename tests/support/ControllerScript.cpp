@@ -1,6 +1,9 @@
 #include "tests/support/ControllerScript.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace testsupport {
 
@@ -9,6 +12,35 @@ std::string frames::StatusFrame(int answer)
     char line[40];
     std::snprintf(line, sizeof line, "1C1F1706#%02X00000000000000", answer);
     return line;
+}
+
+std::string GridCellAfter(const std::string& gridWindow, const std::string& label, int columns)
+{
+    // The JSON text escapes the separators: a tab is \t, a line feed \n.
+    const std::string text = "\"text\":\"";
+    const size_t textAt = gridWindow.find(text);
+    if (textAt == std::string::npos)
+        return std::string();
+    size_t at = textAt + text.size();
+    for (;;) {
+        const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+        if (end == std::string::npos)
+            return std::string();
+        const std::string cell = gridWindow.substr(at, end - at);
+        if (cell == label)
+            break;
+        if (gridWindow[end] == '"')
+            return std::string();
+        at = end + 2;
+    }
+    for (int k = 0; k < columns; ++k) {
+        const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+        if (end == std::string::npos || gridWindow.compare(end, 2, "\\t") != 0)
+            return std::string();
+        at = end + 2;
+    }
+    const size_t end = std::min(gridWindow.find("\\", at), gridWindow.find('"', at));
+    return end == std::string::npos ? std::string() : gridWindow.substr(at, end - at);
 }
 
 void ControllerE2e::StartAndAcceptCan()
@@ -38,12 +70,12 @@ void ControllerE2e::SendStatusFrames(int count, int answer)
         ASSERT_TRUE(peer.SendLine(frames::StatusFrame(answer)));
 }
 
-void ControllerE2e::PlayStartUpToTheRunPage()
+void ControllerE2e::PlayStartUpToTheRunPage(const std::string& initParamA)
 {
     StartAndConnect();
     if (HasFatalFailure())
         return;
-    SendLines({frames::kInitParamA, frames::kInitParamB, frames::kInitParamC, frames::kMachineConfig});
+    SendLines({initParamA, frames::kInitParamB, frames::kInitParamC, frames::kMachineConfig});
     if (HasFatalFailure())
         return;
     const std::string configured = frames::StatusFrame(0);
@@ -81,6 +113,32 @@ std::string ControllerE2e::ScreenWindow(int id)
     if (at == std::string::npos)
         return std::string();
     return screen.substr(at, screen.find('}', at) - at + 1);
+}
+
+void ControllerE2e::Pause(int ms)
+{
+    if (peer.Connected())
+        peer.ReadFramesFor(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ControllerE2e::PressKey(const std::string& key)
+{
+    ASSERT_EQ(pump.Bench("key " + key), "ok");
+    Pause(120);
+    ASSERT_EQ(pump.Bench("key none"), "ok");
+    Pause(120);
+}
+
+bool ControllerE2e::WaitForShownPage(int page)
+{
+    return WaitUntil(
+        [&] {
+            Pause(20);
+            return pump.Bench("page") == "ok " + std::to_string(page);
+        },
+        kTimeoutMs, 1);
 }
 
 std::vector<uint8_t> ControllerE2e::ReadDeviceFile(const std::string& relative) const

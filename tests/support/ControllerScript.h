@@ -45,6 +45,10 @@ inline constexpr const char* kMachineConfig = "1C1F1203#2103050100000000";
 std::string StatusFrame(int answer);
 }  // namespace frames
 
+// In a grid's `screen` text (cells tab-separated, rows on lines), the cell `columns` to the
+// right of the first cell that reads `label`; empty when there is none.
+std::string GridCellAfter(const std::string& gridWindow, const std::string& label, int columns = 1);
+
 // The pump program in a temp folder of its own against a test peer that plays the controller.
 class ControllerE2e : public ::testing::Test {
 protected:
@@ -59,14 +63,22 @@ protected:
     void SendLines(std::initializer_list<std::string> lines);
     void SendStatusFrames(int count, int answer);
     // The whole start-up at once, then the verdict "configured" until the switcher shows the
-    // run page (the verdict counts once 20 status frames arrived).
-    void PlayStartUpToTheRunPage();
+    // run page (the verdict counts once 20 status frames arrived); another first frame of
+    // initial parameters may stand in for the usual one.
+    void PlayStartUpToTheRunPage(const std::string& initParamA = frames::kInitParamA);
     // Reads the bus (so that it never stalls) while waiting for a display status frame with that
     // requested page, or for the display's line that it has no page of that number (the run page
     // then stands in as page 3).
     bool WaitForRequestedPage(int page);
     // The `screen` object of one window id, or empty when it is not shown.
     std::string ScreenWindow(int id);
+    // Reads the bus for that long, or only waits when no controller is connected (the
+    // display runs on its built-in simulator).
+    void Pause(int ms);
+    // Holds a soft key long enough for the key thread's poll, then releases it.
+    void PressKey(const std::string& key);
+    // Until the switcher shows that page.
+    bool WaitForShownPage(int page);
     // A file under the display's root, or nothing when it cannot be read.
     std::vector<uint8_t> ReadDeviceFile(const std::string& relative) const;
 

@@ -338,7 +338,8 @@ void CGridCtrl::OnPaint()
             if (!cell.GetText().IsEmpty()) {
                 RECT inner{box.left + kCellMargin, box.top + kCellMargin, box.right - kCellMargin, box.bottom - kCellMargin};
                 dc.SetTextColor(text);
-                dc.DrawText(cell.GetText(), &inner, cell.GetFormat());
+                // Too wide a text is drawn smaller rather than losing characters, as labels do.
+                dc.DrawTextFitted(cell.GetText(), &inner, cell.GetFormat());
             }
             dc.MoveTo(box.right - 1, box.top);
             dc.LineTo(box.right - 1, box.bottom);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,33 +103,27 @@ TEST_F(PumpTestModeE2e, BoomStationStartsAndEndsAWorkCondition)
     PrepareDevice("1");
     PlayStartUpToTheRunPage();
     ASSERT_FALSE(HasFatalFailure());
-    auto press = [&](const char* key) {
-        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
-        peer.ReadFramesFor(120);
-        ASSERT_EQ(pump.Bench("key none"), "ok");
-        peer.ReadFramesFor(120);
-    };
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
     EXPECT_NE(ScreenWindow(2800).find("吊重系统调试工况"), std::string::npos) << ScreenWindow(2800);
     EXPECT_NE(ScreenWindow(2811).find("服务器连接断开"), std::string::npos) << ScreenWindow(2811);
     // Row 1 has no kind: F5 and F6 stay empty and do nothing.
-    press("F4");
+    PressKey("F4");
     EXPECT_EQ(ScreenWindow(2704).find("工况"), std::string::npos) << ScreenWindow(2704);
-    press("F5");
+    PressKey("F5");
     EXPECT_TRUE(StatusKindIs(peer, 0, 0));
     // Row 3: the boom's fast motion times.
-    press("F4");
-    press("F4");
+    PressKey("F4");
+    PressKey("F4");
     EXPECT_NE(ScreenWindow(2704).find("开始\\n工况"), std::string::npos) << ScreenWindow(2704);
-    press("F5");
+    PressKey("F5");
     EXPECT_TRUE(StatusKindIs(peer, 11, 255));
     // Page 90 comes with the detail pages; meanwhile the run page stands in. Back and end.
     ASSERT_TRUE(WaitForRequestedPage(90));
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
     EXPECT_NE(ScreenWindow(2704).find("结束\\n工况"), std::string::npos) << ScreenWindow(2704);
-    press("F5");
+    PressKey("F5");
     EXPECT_TRUE(StatusKindIs(peer, 0, 0));
     // The fourteen fast times went into the test log.
     sqlite3* db = nullptr;
@@ -148,8 +143,8 @@ TEST_F(PumpTestModeE2e, BoomStationStartsAndEndsAWorkCondition)
             return stored == 14;
         },
         kTimeoutMs, 20));
-    press("F3");
-    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 81"; }, kTimeoutMs, 1));
+    PressKey("F3");
+    EXPECT_TRUE(WaitForShownPage(81));
 }
 
 TEST_F(PumpTestModeE2e, NetworkPageWritesAMissingNetConfig)
@@ -158,29 +153,23 @@ TEST_F(PumpTestModeE2e, NetworkPageWritesAMissingNetConfig)
     fs::remove(fs::path(pump.RootDir()) / "VornZN" / "NetConfig.ini");
     PlayStartUpToTheRunPage();
     ASSERT_FALSE(HasFatalFailure());
-    auto press = [&](const char* key) {
-        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
-        peer.ReadFramesFor(120);
-        ASSERT_EQ(pump.Bench("key none"), "ok");
-        peer.ReadFramesFor(120);
-    };
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 94"; }, kTimeoutMs, 1));
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(94));
     EXPECT_NE(ScreenWindow(9420).find("0.0.0.0"), std::string::npos) << ScreenWindow(9420);
     EXPECT_NE(ScreenWindow(9422).find("8888"), std::string::npos) << ScreenWindow(9422);
     // The first octet raised by one, then stored.
-    press("F5");
-    press("F4");
-    press("F6");
+    PressKey("F5");
+    PressKey("F4");
+    PressKey("F6");
     const std::string path = pump.RootDir() + "/VornZN/NetConfig.ini";
     EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return fs::exists(path); }, kTimeoutMs, 5));
     const std::string ini = testsupport::ReadTextFile(path);
     EXPECT_NE(ini.find("IP = 100.0.0.0"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Port = 8888"), std::string::npos) << ini;
-    press("F2");
-    EXPECT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
+    PressKey("F2");
+    EXPECT_TRUE(WaitForShownPage(80));
 }
 
 TEST_F(PumpTestModeE2e, Page90MeasuresOneMotionTime)
@@ -188,32 +177,26 @@ TEST_F(PumpTestModeE2e, Page90MeasuresOneMotionTime)
     PrepareDevice("1");
     PlayStartUpToTheRunPage();
     ASSERT_FALSE(HasFatalFailure());
-    auto press = [&](const char* key) {
-        ASSERT_EQ(pump.Bench(std::string("key ") + key), "ok");
-        peer.ReadFramesFor(120);
-        ASSERT_EQ(pump.Bench("key none"), "ok");
-        peer.ReadFramesFor(120);
-    };
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
-    press("F4");
-    press("F4");
-    press("F4");
-    press("F5");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 90"; }, kTimeoutMs, 1));
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
+    PressKey("F4");
+    PressKey("F4");
+    PressKey("F4");
+    PressKey("F5");
+    ASSERT_TRUE(WaitForShownPage(90));
     EXPECT_NE(ScreenWindow(2800).find("臂架快档动作时间"), std::string::npos);
     peer.ReadFramesFor(300);
-    press("F3");  // item 1, "转台" extending
-    press("F5");
+    PressKey("F3");  // item 1, "转台" extending
+    PressKey("F5");
     EXPECT_TRUE(StatusKindIs(peer, 11, 1));
     ASSERT_TRUE(peer.SendLine("1C1F1851#1700"));  // 23 s
     peer.ReadFramesFor(1600);
     EXPECT_NE(ScreenWindow(2704).find("停止\\n测量"), std::string::npos) << ScreenWindow(2704);
-    press("F5");
+    PressKey("F5");
     EXPECT_TRUE(StatusKindIs(peer, 11, 255));
-    press("F2");
-    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
-    press("F5");  // the end stores the times
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
+    PressKey("F5");  // the end stores the times
     EXPECT_TRUE(StatusKindIs(peer, 0, 0));
     std::string value;
     EXPECT_TRUE(WaitUntil(
@@ -233,6 +216,54 @@ TEST_F(PumpTestModeE2e, Page90MeasuresOneMotionTime)
         },
         kTimeoutMs, 20))
         << value;
+}
+
+// The number in the cell after a row label of the grid, or -1.
+int GridNumberAfter(const std::string& grid, const std::string& label)
+{
+    const std::string cell = testsupport::GridCellAfter(grid, label);
+    return !cell.empty() && std::isdigit(static_cast<unsigned char>(cell[0])) ? std::stoi(cell) : -1;
+}
+
+TEST_F(PumpTestModeE2e, HydraulicStationShowsTheLiveReliefPressureOnTheSimulator)
+{
+    PrepareDevice("1");
+    ASSERT_TRUE(pump.StartOnCan("sim"));
+    ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+    ASSERT_TRUE(WaitForShownPage(3)) << pump.Stderr();
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
+    PressKey("F3");
+    ASSERT_TRUE(WaitForShownPage(81));
+    PressKey("F4");  // row 1, kind 7
+    PressKey("F5");
+    ASSERT_TRUE(WaitForShownPage(84));
+    // The simulator reports the relief pressures once a second: row 1 shows the first.
+    const std::string bigPump = "主溢流阀压力(大排量泵车)";
+    const std::string smallPump = "主溢流阀压力(小排量泵车)";
+    std::string grid;
+    int live = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            grid = ScreenWindow(1);
+            live = GridNumberAfter(grid, bigPump);
+            return live > 0;
+        },
+        8000, 50))
+        << grid;
+    EXPECT_GE(live, 31);
+    EXPECT_LE(live, 33);
+    EXPECT_EQ(GridNumberAfter(grid, smallPump), -1) << grid;
+    // The end stores it; the page shows it afterwards from the test log.
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(81));
+    PressKey("F5");
+    PressKey("F6");
+    ASSERT_TRUE(WaitForShownPage(84));
+    EXPECT_TRUE(WaitUntil([&] { return GridNumberAfter(grid = ScreenWindow(1), bigPump) == live; }, kTimeoutMs, 50))
+        << grid;
+    EXPECT_TRUE(WaitUntil([&] { return GridNumberAfter(grid = ScreenWindow(1), smallPump) > 0; }, kTimeoutMs, 50))
+        << grid;
 }
 
 TEST_F(PumpTestModeE2e, OutsideTheModeNoLogIsCreated)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "service/PumpTestLog.h"
@@ -30,13 +31,14 @@ protected:
             testsupport::KillAndReap(server);
     }
 
-    void StartServer()
+    void StartServer(const std::vector<std::string>& extra = {})
     {
         const std::string portFile = dir.Join("server.port");
         serverLog = dir.Join("server.log");
-        server = testsupport::SpawnProcess({kServer, "--listen", "127.0.0.1:0", "--port-file", portFile, "--log",
-                                            serverLog, "--time", "2013-5-6 7:08:09"},
-                                           dir.Join("server.out"), dir.Join("server.err"));
+        std::vector<std::string> arguments = {kServer, "--listen", "127.0.0.1:0", "--port-file", portFile, "--log",
+                                              serverLog, "--time", "2013-5-6 7:08:09"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        server = testsupport::SpawnProcess(arguments, dir.Join("server.out"), dir.Join("server.err"));
         ASSERT_GT(server, 0);
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(portFile); }, 5000));
         port = std::stoi(testsupport::ReadTextFile(portFile));
@@ -158,6 +160,74 @@ TEST_F(TestServerE2e, BulkUploadAfterARestartStoresTheServersResults)
     EXPECT_TRUE(WaitForSql("SELECT ucResult FROM tblPumpTestLog WHERE tszCode='KDZX';", "1"));
     EXPECT_EQ(Sql("SELECT ucResult FROM tblPumpTestLog WHERE tszCode='ZYLFYLX';"), "255");
     EXPECT_NE(Sql("SELECT dwTransmitDateTime FROM tblPumpTestLog WHERE tszCode='ZYLFYLD';"), "0");
+}
+
+TEST_F(TestServerE2e, Page85ShowsTheServersResultsWhenVisitedAfterTheVerdict)
+{
+    const std::string results = dir.Join("results.txt");
+    std::ofstream(results) << "H190YL=0\nJBYL=2\n";  // the others pass
+    StartServer({"--results", results});
+    ASSERT_FALSE(HasFatalFailure());
+    PrepareDevice();
+    StartOnTheServer();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitForServerLine("> 1|BC|")) << ServerLog() << pump.Stderr();
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(80));
+    PressKey("F3");
+    ASSERT_TRUE(WaitForShownPage(81));
+    PressKey("F4");
+    PressKey("F4");  // row 2, kind 8
+    PressKey("F5");
+    ASSERT_TRUE(WaitForShownPage(85));
+    // The controller's pump and mixer pressures, shown live.
+    ASSERT_TRUE(peer.SendLine("1C1F1852#00001F0F090D0000"));
+    std::string grid;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Pause(20);
+            grid = ScreenWindow(1);
+            return testsupport::GridCellAfter(grid, "前190主油泵恒压阀压力") == "31";
+        },
+        kTimeoutMs, 1))
+        << grid;
+    // The end uploads them; the server judges; the station shows the kind's lowest result.
+    PressKey("F2");
+    ASSERT_TRUE(WaitForShownPage(81));
+    PressKey("F5");
+    ASSERT_TRUE(WaitForServerLine("> 8|BC|")) << ServerLog();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Pause(20);
+            return testsupport::GridCellAfter(grid = ScreenWindow(1), "液压系统参数调节2", 2) == "不合格";
+        },
+        kTimeoutMs, 1))
+        << grid;
+    // Page 85 visited after the verdict: the stored values and each item's result.
+    PressKey("F6");
+    ASSERT_TRUE(WaitForShownPage(85));
+    const struct {
+        const char* label;
+        const char* value;
+        const char* result;
+    } rows[] = {{"前190主油泵恒压阀压力", "31", "合格"},
+                {"后190主油泵恒压阀压力", "15", "不合格"},
+                {"搅拌压力", "9", "无此项"},
+                {"搅拌反转压力", "13", "合格"}};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Pause(20);
+            grid = ScreenWindow(1);
+            for (const auto& row : rows)
+                if (testsupport::GridCellAfter(grid, row.label) != row.value ||
+                    testsupport::GridCellAfter(grid, row.label, 2) != row.result)
+                    return false;
+            return true;
+        },
+        kTimeoutMs, 1))
+        << grid;
+    // No condition runs: no row face on F3, no measuring key on F4.
+    EXPECT_NE(ScreenWindow(2703).find("\"text\":\"\""), std::string::npos) << ScreenWindow(2703);
 }
 
 }  // namespace

@@ -133,9 +133,9 @@ protected:
     static std::string Bg(const char* colour) { return std::string("\"bg\":\"") + colour + "\""; }
 
     // Run page -> 24 -> password -> 25.
-    void OpenParameterMenu()
+    void OpenParameterMenu(const std::string& initParamA = testsupport::frames::kInitParamA)
     {
-        PlayStartUpToTheRunPage();
+        PlayStartUpToTheRunPage(initParamA);
         if (HasFatalFailure())
             return;
         Press("F6");
@@ -147,9 +147,9 @@ protected:
         ASSERT_TRUE(WaitForPage(25)) << pump.Stderr();
     }
     // 25 -> 44, then the controller's frames until the page is editable.
-    void OpenPage44Editable()
+    void OpenPage44Editable(const std::string& initParamA = testsupport::frames::kInitParamA)
     {
-        OpenParameterMenu();
+        OpenParameterMenu(initParamA);
         if (HasFatalFailure())
             return;
         Press("F5");
@@ -306,6 +306,35 @@ TEST_F(ServiceMenusE2e, ChainWalksForwardAndBackEditable)
     }
     Press("F2");
     ASSERT_TRUE(WaitForPage(25));
+}
+
+TEST_F(ServiceMenusE2e, Page10MillisecondRowIsEditedAsTheFourDigitsItShows)
+{
+    // Wizard item 10 = 2: page 10 edits its second item set, rows 14 to 19; row 16 holds 1234.
+    block[68] = 1234 & 0xFF;
+    block[69] = 1234 >> 8;
+    OpenPage44Editable("1C1F1707#0102030215161718");
+    if (HasFatalFailure())
+        return;
+    for (const char* key : {"F3", "F3"})
+        Press(key);
+    ASSERT_TRUE(WaitForPage(10));
+    constexpr int kRow16Cell = 21066;
+    ASSERT_TRUE(WaitUntil([&] { Collect(20); return Has(ScreenWindow(21064), "\"fg\":\"0xFF00FF\""); }, kTimeoutMs))
+        << ScreenWindow(21064);
+    Press("F6", 2);
+    const std::string editing = ScreenWindow(kRow16Cell);
+    EXPECT_TRUE(Has(editing, "\"text\":\"1234ms\"")) << editing;
+    EXPECT_TRUE(Has(editing, "\"fg\":\"0xFF00FF\"")) << editing;
+    // F5 on the thousands, F6: 2234 in group 3's frame of bytes 64-71.
+    Press("F5");
+    Press("F6");
+    CanFrameRecord frame;
+    EXPECT_TRUE(peer.WaitForFrame(
+        [](const CanFrameRecord& f) { return FrameId(f) == 0x1C1F1728 && (f.data[4] | f.data[5] << 8) == 2234; },
+        kTimeoutMs, &frame));
+    EXPECT_TRUE(WaitUntil([&] { Collect(20); return Has(ScreenWindow(kRow16Cell), "\"text\":\"2234ms\""); }, kTimeoutMs))
+        << ScreenWindow(kRow16Cell);
 }
 
 }  // namespace

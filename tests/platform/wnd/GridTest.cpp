@@ -1,5 +1,6 @@
 // The grid window: counts, cells, selection and cell ranges, sizing, and its drawing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "platform/GridCtrl.h"
 #include "tests/platform/wnd/WndTestSupport.h"
 
@@ -197,3 +198,70 @@ TEST(Grid, ExpandToFitFillsTheClientArea)
     EXPECT_EQ(cell.right, client.right);
     EXPECT_EQ(cell.bottom, client.bottom);
 }
+
+namespace {
+// The box of the lit pixels (anti-aliased edges included) of a screen rectangle on black;
+// empty when there are none.
+RECT InkBox(const RECT& area)
+{
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (GetGValue(ScreenPixel(x, y)) >= 64) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.right > box.left ? box : RECT{0, 0, 0, 0};
+}
+}  // namespace
+
+TEST(Grid, ACellTooNarrowForItsTextDrawsItSmallerAndWhole)
+{
+    CSolidWnd page(RGB(0, 0, 0));
+    ASSERT_TRUE(page.CreateTop(RECT{0, 0, 640, 480}));
+    CGridCtrl grid(3, 3);
+    ASSERT_TRUE(grid.Create(RECT{0, 60, 580, 440}, &page, 1, WS_CHILD | WS_BORDER));
+    grid.SetTextColor(RGB(255, 255, 255));
+    grid.SetTextBkColor(RGB(0, 0, 0));
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
+    grid.SetFont(&font);
+    const int widths[] = {230, 155, 155};
+    for (int c = 0; c < 3; ++c)
+        grid.SetColumnWidth(c, widths[c]);
+    const wchar_t* wide = L"主溢流阀压力(大排量泵车)";  // 240 pixels at 24, the column less its margins 224
+    const wchar_t* narrow = L"主溢流阀压力";
+    grid.SetItemText(1, 0, wide);
+    grid.SetItemText(2, 0, narrow);
+    {
+        CClientDC dc(&grid);
+        dc.SelectObject(grid.GetFont());
+        ASSERT_GT(dc.GetTextExtent(wide).cx, 224);
+        EXPECT_LT(dc.FittingHeight(wide, 224, grid.GetItemFormat(1, 0)), 24);
+        EXPECT_EQ(dc.FittingHeight(narrow, 224, grid.GetItemFormat(2, 0)), 24);
+    }
+    grid.ShowWindow(SW_SHOW);
+    RECT cell1, cell2;
+    ASSERT_TRUE(grid.GetCellRect(1, 0, &cell1));
+    ASSERT_TRUE(grid.GetCellRect(2, 0, &cell2));
+    // On the screen (the client origin inside the border), without the cell's grid lines.
+    for (RECT* cell : {&cell1, &cell2}) {
+        OffsetRect(cell, 1, 61);
+        --cell->right;
+        --cell->bottom;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return page.m_paints > 0 && InkBox(cell2).right > 0; }));
+    const RECT inkWide = InkBox(cell1);
+    const RECT inkNarrow = InkBox(cell2);
+    // The whole text, closing bracket included, ends inside the cell's margin: not cut at it.
+    EXPECT_GE(inkWide.left, cell1.left + 3);
+    EXPECT_LT(inkWide.right, cell1.right + 1 - 3 - 2);
+    EXPECT_GT(inkWide.right - inkWide.left, 200);
+    // A text that fits keeps its size: the same characters drawn taller than the shrunk ones.
+    EXPECT_GT(inkNarrow.bottom - inkNarrow.top, 0);
+    EXPECT_LE(inkWide.bottom - inkWide.top, inkNarrow.bottom - inkNarrow.top);
+    EXPECT_GT(inkNarrow.right - inkNarrow.left, (inkWide.right - inkWide.left) * 6 / 12);
+}
+

@@ -1,7 +1,10 @@
 // Editing on pages 44, 9 and 10: every number row's clamp on F6, the digit wraps, the cursor
 // rules of each page, options and the choice, and what the rows show.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cwchar>
 #include <ostream>
+#include <string>
 #include "tests/settings/parampages/ParamPageTestSupport.h"
 
 namespace {
@@ -97,6 +100,60 @@ TEST_F(ParamPageFixture, FourDigitRowsOfPage10KeepTheirTenThousandsDigit)
     Type("9999");
     Press(KEYCODE_F6);
     EXPECT_EQ(Value(19), 39999u);
+}
+
+// Rows whose cursor walks fewer digits than the row stores: while edited the row shows those
+// digits (more only for a longer value), each cursor digit is the digit shown at its place,
+// and F5 there raises that very digit of the stored value.
+TEST_F(ParamPageFixture, ShortCursorRowsEditTheDigitsTheyShow)
+{
+    theMachineState.ParamBlock[1][11] = 0x02;  // page 10's second item set
+    FillControllerGroup3();
+    Make(10);
+    EnterAndWaitForValues(10);
+    const struct {
+        DWORD value;
+        const wchar_t* editing;
+    } values[] = {{1234, L"1234ms"}, {7, L"0007ms"}, {0, L"0000ms"}, {12345, L"12345ms"}, {65000, L"65000ms"}};
+    int rowsSeen = 0;
+    for (int row = 0; row < page->RowCount(); ++row) {
+        const ParamRow& r = page->m_rows[static_cast<size_t>(row)];
+        if (r.kind != ParamRowKind::Number || r.cursorDigits <= 0 || r.cursorDigits >= r.item.Digits)
+            continue;
+        ++rowsSeen;
+        const int first = r.item.FirstDigit + r.item.Digits - r.cursorDigits;
+        for (const auto& v : values) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " holding " << v.value);
+            // Away and back, so that the row is opened with the value.
+            ASSERT_TRUE(GoToRow(PAGE10_DEFAULT_ROW));
+            theMachineState.ParamBlock[3][r.item.Offset] = static_cast<BYTE>(v.value);
+            theMachineState.ParamBlock[3][r.item.Offset + 1] = static_cast<BYTE>(v.value >> 8);
+            ASSERT_TRUE(GoToRow(row));
+            const CString text = Cell(row);
+            EXPECT_EQ(text, CString(v.editing));
+            std::wstring raised = text.str();
+            for (int c = 0; c < r.cursorDigits; ++c) {
+                const int at = page->CursorTextPosition(row, c);
+                ASSERT_LT(at, text.GetLength());
+                EXPECT_EQ(text[at], static_cast<wchar_t>(L'0' + page->Digits[first + c])) << "cursor digit " << c;
+            }
+            // The first and the last cursor digit raised by one, then stored.
+            for (const int c : {0, r.cursorDigits - 1}) {
+                wchar_t& ch = raised[static_cast<size_t>(page->CursorTextPosition(row, c))];
+                ch = ch == L'9' ? L'0' : static_cast<wchar_t>(ch + 1);
+            }
+            Press(KEYCODE_F5);
+            Press(KEYCODE_F4, r.cursorDigits - 1);
+            Press(KEYCODE_F5);
+            Press(KEYCODE_F6);
+            const DWORD expected = std::min<DWORD>(std::wcstoul(raised.c_str(), nullptr, 10), r.high);
+            EXPECT_EQ(Value(row), expected);
+            CString shown;
+            shown.Format(L"%u", static_cast<unsigned>(expected));
+            EXPECT_EQ(Cell(row), shown + r.suffix);
+        }
+    }
+    EXPECT_EQ(rowsSeen, 4);
 }
 
 // ---------------------------------------------------------------- cursor rules
