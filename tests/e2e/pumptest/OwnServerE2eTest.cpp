@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -356,6 +357,11 @@ TEST_F(OwnServerE2e, AFloodingServerLeavesMemoryBoundedAndTheBenchAnswering)
     StartWithPumpNumber("39300000");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitForServer([&] { return server.LinesBeforeTheTime() >= 0; })) << pump.Stderr();
+    // The boom station shown: each record of its kinds is posted to it as well.
+    ASSERT_EQ(pump.Bench("key F2"), "ok");
+    peer.ReadFramesFor(120);
+    ASSERT_EQ(pump.Bench("key none"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok 80"; }, kTimeoutMs, 1));
     peer.ReadFramesFor(1000);
     const long before = MemoryKb(pump.pid(), "VmRSS");
     ASSERT_GT(before, 0);
@@ -363,11 +369,12 @@ TEST_F(OwnServerE2e, AFloodingServerLeavesMemoryBoundedAndTheBenchAnswering)
     server.Flood("11|BC|07BC00012345|KDZX:1|KDYX:0");
     long highest = before;
     // About 12 s; PUMP_FLOOD_SECONDS makes a longer flood when the figures are measured by hand.
-    const char* seconds = std::getenv("PUMP_FLOOD_SECONDS");
-    const int rounds = seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) * 2 : 24;
-    for (int round = 0; round < rounds; ++round) {
+    const char* asked = std::getenv("PUMP_FLOOD_SECONDS");
+    const int seconds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 12;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
         peer.ReadFramesFor(400);
-        EXPECT_EQ(pump.Bench("page"), "ok 3") << "the bench answers during the flood";
+        EXPECT_EQ(pump.Bench("page"), "ok 80") << "the bench answers during the flood";
         highest = std::max(highest, MemoryKb(pump.pid(), "VmRSS"));
     }
     server.EndFlood();
@@ -382,11 +389,15 @@ TEST_F(OwnServerE2e, AFloodingServerLeavesMemoryBoundedAndTheBenchAnswering)
         << pump.Stderr().substr(0, 2000);
     // An unbounded queue grows by some hundred megabytes a second here.
     EXPECT_LT(peak - before, 300 * 1024) << "before " << before << " kB, peak " << peak << " kB";
-    EXPECT_TRUE(WaitForServer([&] { return pump.Bench("page") == "ok 3"; }));
+    EXPECT_TRUE(WaitForServer([&] { return pump.Bench("page") == "ok 80"; }));
     peer.ReadFramesFor(3000);
     std::printf("display memory: %ld kB before, %ld kB at most during %d s of flood (VmHWM %ld kB), %ld kB 3 s "
                 "after; %llu bytes flooded\n",
-                before, highest, rounds / 2, peak, MemoryKb(pump.pid(), "VmRSS"), server.FloodedBytes());
+                before, highest, seconds, peak, MemoryKb(pump.pid(), "VmRSS"), server.FloodedBytes());
+    const std::string errors = pump.Stderr();
+    const size_t last = errors.rfind("PumpTest: ");
+    if (last != std::string::npos)
+        std::printf("last report: %s", errors.substr(last, errors.find('\n', last) - last + 1).c_str());
 }
 
 }  // namespace
