@@ -225,6 +225,20 @@ private:
     std::atomic<unsigned long long> m_floodedBytes{0};
 };
 
+// What the display may grow by during a flood: its bounded queue and caches, and under the
+// address sanitizer the quarantine of freed memory (256 MB) besides.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kFloodGrowthKb = (300 + 512) * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kFloodGrowthKb = (300 + 512) * 1024;
+#else
+constexpr long kFloodGrowthKb = 300 * 1024;
+#endif
+#else
+constexpr long kFloodGrowthKb = 300 * 1024;
+#endif
+
 // The kilobytes of a "VmRSS:" or "VmHWM:" line of a process, or -1.
 long MemoryKb(pid_t pid, const std::string& key)
 {
@@ -388,7 +402,7 @@ TEST_F(OwnServerE2e, AFloodingServerLeavesMemoryBoundedAndTheBenchAnswering)
         kTimeoutMs, 1))
         << pump.Stderr().substr(0, 2000);
     // An unbounded queue grows by some hundred megabytes a second here.
-    EXPECT_LT(peak - before, 300 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+    EXPECT_LT(peak - before, kFloodGrowthKb) << "before " << before << " kB, peak " << peak << " kB";
     EXPECT_TRUE(WaitForServer([&] { return pump.Bench("page") == "ok 80"; }));
     peer.ReadFramesFor(3000);
     std::printf("display memory: %ld kB before, %ld kB at most during %d s of flood (VmHWM %ld kB), %ld kB 3 s "
