@@ -30,6 +30,43 @@ DWORD CalendarSeconds(int year, int month, int day, int hour, int minute, int se
     return static_cast<DWORD>(static_cast<uint64_t>(seconds));
 }
 
+CalendarTime CalendarFields(DWORD seconds)
+{
+    CalendarTime t;
+    long long days = seconds / 86400;
+    const DWORD rest = seconds % 86400;
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    // Days since 1970-01-01 to a proleptic Gregorian date.
+    days += 719468;
+    const long long era = days / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    return t;
+}
+
+DWORD CalendarSecondsOf(const CalendarTime& t)
+{
+    return CalendarSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+bool IsRealTime(const CalendarTime& t)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 2000 || t.year > 2099 || t.month < 1 || t.month > 12)
+        return false;
+    const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+    const int monthDays = t.month == 2 && leap ? 29 : days[t.month - 1];
+    return t.day >= 1 && t.day <= monthDays && t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 &&
+           t.second >= 0 && t.second < 60;
+}
+
 void CServerTimeBase::Renew(DWORD seconds) { RenewAt(seconds, GetTickCount()); }
 
 void CServerTimeBase::RenewAt(DWORD seconds, DWORD tick)

@@ -19,6 +19,15 @@ extern Relaxed<BYTE> ClockSyncCount;
 // year before 1900.
 DWORD CalendarSeconds(int year, int month, int day, int hour, int minute, int second);
 
+// The calendar fields of such seconds (the inverse of CalendarSeconds).
+struct CalendarTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+CalendarTime CalendarFields(DWORD seconds);
+DWORD CalendarSecondsOf(const CalendarTime& time);
+// A time the clocks take: a real date of the years 2000 to 2099 and a time of day.
+bool IsRealTime(const CalendarTime& time);
+
 // The local time at the latest renewal (calendar seconds) and the tick count at that moment.
 // Both are renewed together and read together under one small lock, so that the pump-test
 // link's thread and the user-interface thread never see half of a renewal.

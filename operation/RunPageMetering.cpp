@@ -170,7 +170,9 @@ void CRunPageDlg::SetClockFromController()
         ClockSyncCount = static_cast<BYTE>(ClockSyncCount.load() + 1);
     else
         ClockSyncCount = 0;
-    // Renewed after a failed setting too.
-    ServerTimeBase.Renew(
-        CalendarSeconds(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond));
+    // Renewed after a failed setting too, but only from a real time: a controller without a
+    // clock leaves the count from the device's start.
+    const CalendarTime taken{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+    if (IsRealTime(taken))
+        ServerTimeBase.Renew(CalendarSecondsOf(taken));
 }

@@ -53,7 +53,9 @@ struct IP_ADAPTER_INFO {
     IP_ADDR_STRING IpAddressList;
     IP_ADDR_STRING GatewayList;
 };
-// The network adapters with a six-byte hardware address, the loopback left out. With a buffer
+// The network adapters with a six-byte hardware address, the loopback left out, in index order
+// but for the one that stands for the panel's Ethernet adapter, which comes first: the first
+// that is up with a non-zero Ethernet address (when none is, the first). With a buffer
 // smaller than *size needs (or none), ERROR_BUFFER_OVERFLOW and *size set to what it needs;
 // ERROR_NO_DATA when there is no adapter.
 DWORD GetAdaptersInfo(IP_ADAPTER_INFO* adapters, ULONG* size);
@@ -126,6 +128,7 @@ struct NetworkTestAnswers {
     struct Adapter {
         BYTE address[6];
         std::string ip;
+        bool up = true;
     };
     std::optional<std::vector<Adapter>> adapters;
     bool ndisPresent = true;               // "NDS0:" can be opened

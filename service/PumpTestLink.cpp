@@ -1,5 +1,6 @@
 #include "service/PumpTestLink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +32,7 @@ constexpr DWORD WATER_REPEAT_MS = 1200000;  // an unchanged state is stored agai
 constexpr DWORD BULK_KIND_PAUSE_MS = 300;
 constexpr DWORD DISPATCH_PAUSE_MS = 100;
 constexpr DWORD DISPATCH_LIST_PAUSE_MS = 10;
+constexpr DWORD DROP_REPORT_MS = 1000;
 constexpr WPARAM TIMER_REQUEST_BULK_UPLOAD = 1;
 constexpr WPARAM TIMER_REQUEST_END_LOGIN = 2;
 
@@ -113,10 +115,14 @@ struct LinkShared {
     std::mutex m_hLineQueueMutex;
     std::condition_variable m_lineQueued;
     std::deque<std::vector<std::string>> m_LineQueue;
+    size_t m_waitingLines = 0;  // queued or being parsed; under m_hLineQueueMutex
+    std::atomic<unsigned> m_droppedLines{0};
+    unsigned long long m_droppedInAll = 0;  // the dispatcher's
+    DWORD m_dropReportTick = 0;             // the dispatcher's
     std::mutex m_ackMutex;
     std::condition_variable m_ackSignal;
     bool m_waterAck = false;
-    bool m_waterStored = false;
+    bool m_waterWake = false;  // a record stored or the link up
     bool m_stop = false;
     std::thread m_dispatcher;
     std::thread m_waterUploader;
@@ -198,17 +204,12 @@ std::string FirstWord(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month)
+// Six numbers "%d-%d-%d %d:%d:%d" of a time text; false for anything else.
+bool ReadTimeNumbers(const std::string& text, CalendarTime& t)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-DWORD CalendarSecondsOf(const CalendarTime& t)
-{
-    return CalendarSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text.size() <= 31 &&
+           std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second) ==
+               6;
 }
 
 class RealWaterClock : public CWaterUploadClock {
@@ -219,8 +220,8 @@ public:
         LinkShared& s = Shared();
         std::unique_lock<std::mutex> lock(s.m_ackMutex);
         s.m_ackSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                               [&] { return s.m_stop || s.m_waterStored; });
-        s.m_waterStored = false;
+                               [&] { return s.m_stop || s.m_waterWake; });
+        s.m_waterWake = false;
         return !s.m_stop;
     }
     bool WaitForAck(DWORD milliseconds) override
@@ -239,12 +240,12 @@ public:
     }
 };
 
-void SignalWaterStored()
+void WakeWaterUpload()
 {
     LinkShared& s = Shared();
     {
         std::lock_guard<std::mutex> lock(s.m_ackMutex);
-        s.m_waterStored = true;
+        s.m_waterWake = true;
     }
     s.m_ackSignal.notify_all();
 }
@@ -257,6 +258,20 @@ void SignalWaterAck()
         s.m_waterAck = true;
     }
     s.m_ackSignal.notify_all();
+}
+
+// Lines dropped at a full queue, said at most once a second.
+void ReportDroppedLines()
+{
+    LinkShared& s = Shared();
+    const DWORD now = GetTickCount();
+    if (s.m_droppedLines.load() == 0 || now - s.m_dropReportTick < DROP_REPORT_MS)
+        return;
+    const unsigned dropped = s.m_droppedLines.exchange(0);
+    s.m_droppedInAll += dropped;
+    s.m_dropReportTick = now;
+    std::fprintf(stderr, "PumpTest: %u received lines dropped, the queue holds %zu at most (%llu in all)\n", dropped,
+                 LINK_QUEUE_LINES, s.m_droppedInAll);
 }
 
 void LineDispatchThreadProc()
@@ -272,9 +287,16 @@ void LineDispatchThreadProc()
                 return;
             lists.swap(s.m_LineQueue);
         }
-        for (const std::vector<std::string>& list : lists) {
-            for (const std::string& line : list)
+        ReportDroppedLines();
+        while (!lists.empty()) {
+            for (const std::string& line : lists.front())
                 ParseServerRecord(line);
+            {
+                std::lock_guard<std::mutex> lock(s.m_hLineQueueMutex);
+                s.m_waitingLines -= lists.front().size();
+            }
+            lists.pop_front();  // each list is given back as soon as it is parsed
+            ReportDroppedLines();
             if (!s.Pause(DISPATCH_LIST_PAUSE_MS))
                 return;
         }
@@ -330,39 +352,35 @@ wchar_t* AnsiToWideAlloc(const char* text)
 }
 
 // ---------------------------------------------------------------- times
-CalendarTime CalendarFields(DWORD seconds)
-{
-    CalendarTime t;
-    long long days = seconds / 86400;
-    const DWORD rest = seconds % 86400;
-    t.hour = static_cast<int>(rest / 3600);
-    t.minute = static_cast<int>(rest / 60 % 60);
-    t.second = static_cast<int>(rest % 60);
-    // Days since 1970-01-01 to a proleptic Gregorian date.
-    days += 719468;
-    const long long era = days / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
-    return t;
-}
-
 bool ParseServerTimeText(const std::string& text, CalendarTime& time)
 {
     CalendarTime t;
-    if (text.size() > 31 ||
-        std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second) != 6)
-        return false;
-    if (t.year < 2000 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > DaysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
-        t.second < 0 || t.second > 59)
+    if (!ReadTimeNumbers(text, t) || !IsRealTime(t))
         return false;
     time = t;
     return true;
+}
+
+std::string WaterTimeText(DWORD seconds)
+{
+    const CalendarTime t = CalendarFields(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+bool NamesBeginTime(const std::string& text, DWORD seconds)
+{
+    if (text == WaterTimeText(seconds))
+        return true;
+    CalendarTime t;
+    if (!ReadTimeNumbers(text, t))
+        return false;
+    // Fields that are no calendar date (month 13, day 0) would count into another day.
+    const CalendarTime back = CalendarFields(CalendarSecondsOf(t));
+    return back.year == t.year && back.month == t.month && back.day == t.day && back.hour == t.hour &&
+           back.minute == t.minute && back.second == t.second && CalendarSecondsOf(t) == seconds;
 }
 
 // ---------------------------------------------------------------- lines and records
@@ -417,8 +435,9 @@ bool SplitServerRecord(const std::string& line, ServerRecord& record, int& kind)
         return false;
     if (FirstWord(fields[1]) != "BC")
         return false;
+    // A pump number of nine or more digits makes the display's own identity longer.
     const std::string pumpId = FirstWord(fields[2]);
-    if (pumpId.size() != 12)
+    if (pumpId.size() != 12 && pumpId != PumpIdText())
         return false;
     kind = static_cast<int>(number);
     record["ID"] = std::to_string(number);
@@ -487,12 +506,11 @@ std::string FormatItemRecord(BYTE kind, const std::vector<TestItem>& items, bool
 
 std::string FormatWaterRecord(const WaterLogRecord& r)
 {
-    const CalendarTime t = CalendarFields(r.dwBeginDateTime);
     char text[400];
     std::snprintf(text, sizeof text,
-                  "13|BC|%s|DSPID:%u|DSKSSJ:%04d-%02d-%02d %02d:%02d:%02d|DSKJST:%d|DSYKST:%d|DSGDY:%d|DSBSZT:%d|"
+                  "13|BC|%s|DSPID:%u|DSKSSJ:%s|DSKJST:%d|DSYKST:%d|DSGDY:%d|DSBSZT:%d|"
                   "DSPL:%d|DSHXCS:%d|DSZXTYL:%d|DSJBYL:%d|DSYW:%.1f\r\n",
-                  PumpIdText().c_str(), r.DSPID, t.year, t.month, t.day, t.hour, t.minute, t.second, r.ucWorkState,
+                  PumpIdText().c_str(), r.DSPID, WaterTimeText(r.dwBeginDateTime).c_str(), r.ucWorkState,
                   r.ucRemoteControl, r.ucHighOrLowPressure, r.ucPumpState, r.ucPumpPercent, r.ucCommutateTimes,
                   r.ucMainSystemPressure, r.ucMillPressure, static_cast<double>(r.fOilTemperature));
     return text;
@@ -526,17 +544,16 @@ BYTE ApplyItemResults(const ServerRecord& record, BYTE kind)
 bool AckWaterTestRecord(const ServerRecord& record)
 {
     const auto found = record.find("DSKSSJ");
-    CalendarTime t;
-    if (found == record.end() || !ParseServerTimeText(found->second, t))
+    if (found == record.end())
         return false;
-    DWORD before = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(WaterLogMutex);
-        before = PendingWaterIndex;
-    }
-    UpdateWaterLogResult(CalendarSecondsOf(t), TEST_PASS, GetServerTime());
+    // Matched against the pending record's begin time as sent, whatever year it names.
+    DWORD index = 0;
+    const WaterLogRecord pending = GetPendingWaterLog(&index);
+    if (pending.dwBeginDateTime == 0 || !NamesBeginTime(found->second, pending.dwBeginDateTime))
+        return false;
+    UpdateWaterLogResult(pending.dwBeginDateTime, TEST_PASS, GetServerTime());
     std::lock_guard<std::recursive_mutex> lock(WaterLogMutex);
-    return PendingWaterIndex != before;
+    return PendingWaterIndex > index;
 }
 
 void ParseServerRecord(const std::string& line)
@@ -612,6 +629,8 @@ LRESULT OnLinkState(CRunPageDlg& page, WPARAM state)
     } else if (state <= LINK_CONNECTED) {
         LinkState = static_cast<BYTE>(LINK_CONNECTED);
         page.SetTimer(RUN_TIMER_LOGIN, LINK_LOGIN_MS);
+        // Records that could not go while the link was down go now.
+        WakeWaterUpload();
     } else {
         LinkState = static_cast<BYTE>(LINK_NO_ROUTE);
     }
@@ -627,8 +646,17 @@ LRESULT OnLinkData(CRunPageDlg&, WPARAM text, LPARAM count)
     if (lines.empty())
         return 0;
     {
+        // Lines that come while the queue is full are dropped (and counted).
         std::lock_guard<std::mutex> lock(s.m_hLineQueueMutex);
-        s.m_LineQueue.push_back(std::move(lines));
+        const size_t room = LINK_QUEUE_LINES - std::min(s.m_waitingLines, LINK_QUEUE_LINES);
+        if (lines.size() > room) {
+            s.m_droppedLines.fetch_add(static_cast<unsigned>(lines.size() - room));
+            lines.resize(room);
+        }
+        if (!lines.empty()) {
+            s.m_waitingLines += lines.size();
+            s.m_LineQueue.push_back(std::move(lines));
+        }
     }
     s.m_lineQueued.notify_all();
     return 0;
@@ -709,7 +737,7 @@ void StoreWaterTestRecord(WaterLogRecord record)
     record.dwBeginDateTime = GetServerTime();
     record.ucResult = TEST_NOT_JUDGED;
     LastWaterRecord = record;
-    InsertWaterLogAsync(record, SignalWaterStored);
+    InsertWaterLogAsync(record, WakeWaterUpload);
 }
 
 bool SendWaterTestRecord(const WaterLogRecord& record)
@@ -730,7 +758,10 @@ int SendToServer(const char* bytes, int count)
 bool WaterUploadRound(CWaterUploadClock& clock, long long& last, bool (*send)(const WaterLogRecord&))
 {
     DWORD index = 0;
-    const WaterLogRecord record = GetPendingWaterLog(&index);
+    WaterLogRecord record = GetPendingWaterLog(&index);
+    // A record without a begin time holds up none after it.
+    if (record.dwBeginDateTime == 0 && PassOverUnsendableWaterLogs())
+        record = GetPendingWaterLog(&index);
     if (record.dwBeginDateTime == 0 || static_cast<long long>(index) == last)
         return clock.SleepUntilRecord(WATER_IDLE_MS);
     clock.ClearAck();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/PumpTestValues.h"
+#include "machine/ServerTime.h"
 #include "platform/Relaxed.h"
 #include "platform/WinTypes.h"
 #include "service/PumpTestLog.h"
@@ -29,18 +30,21 @@ constexpr UINT LINK_BULK_UPLOAD_MS = 500;
 constexpr int LINK_LINE_CHARS = 511;   // a longer line is dropped whole
 constexpr int LINK_FIELD_CHARS = 255;  // a field keeps its first 255 characters
 constexpr int LINK_BUFFER_BYTES = 4096;
+// Received lines waiting for the dispatcher; more are dropped while it is full.
+constexpr size_t LINK_QUEUE_LINES = 2000;
 
 // ---- text conversions: a new zero-filled copy, or null for null text; the caller frees it
 char* WideToAnsiAlloc(const wchar_t* text);
 wchar_t* AnsiToWideAlloc(const char* text);
 
-// ---- calendar seconds (no time zone) and the server's time texts
-struct CalendarTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-CalendarTime CalendarFields(DWORD seconds);
+// ---- the server's time texts (calendar seconds: machine/ServerTime.h)
 // "%d-%d-%d %d:%d:%d" naming a real time of 2000 to 2099; false for anything else.
 bool ParseServerTimeText(const std::string& text, CalendarTime& time);
+// The begin time as a water-pumping record carries it ("%04d-%02d-%02d %02d:%02d:%02d").
+std::string WaterTimeText(DWORD seconds);
+// True when an acknowledgement's time names that begin time: the text the display sent, or
+// six numbers of a calendar date and time of the same seconds (1970 dates too).
+bool NamesBeginTime(const std::string& text, DWORD seconds);
 
 // ---- the line splitter of the received byte stream (CR, LF or both end a line)
 class CLineSplitter {
@@ -57,7 +61,8 @@ private:
 // ---- a server record: its header entries "ID", "PUMPMAGIC", "PUMPID" and its key fields
 typedef std::map<std::string, std::string> ServerRecord;
 // Splits and checks a line; false when it is no record (fewer than three fields, a kind
-// outside 0 to 18, field 2 not "BC", field 3 not twelve characters).
+// outside 0 to 18, field 2 not "BC", field 3 neither twelve characters nor the display's own
+// PumpId).
 bool SplitServerRecord(const std::string& line, ServerRecord& record, int& kind);
 // The result an item value stands for: empty 2, a number 0 to 255 as sent, no number 255;
 // false for a number above 255, which changes nothing.
@@ -104,7 +109,7 @@ public:
     virtual ~CWaterUploadClock() = default;
     // False when the upload is to end.
     virtual bool Sleep(DWORD milliseconds) = 0;
-    // As Sleep, but a newly stored record ends it early.
+    // As Sleep, but a newly stored record or a new connection ends it early.
     virtual bool SleepUntilRecord(DWORD milliseconds) = 0;
     // True when an acknowledgement came within the time.
     virtual bool WaitForAck(DWORD milliseconds) = 0;

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <deque>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "machine/MachineState.h"
@@ -116,11 +117,15 @@ public:
             m_thread.join();
     }
 
-    void Post(std::function<void()> job)
+    // A job with a key (>= 0) that is still queued with that key is not queued again: the one
+    // queued does the same when it runs.
+    void Post(std::function<void()> job, int key = -1)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back(std::move(job));
+            if (key >= 0 && !m_queuedKeys.insert(key).second)
+                return;
+            m_jobs.push_back({key, std::move(job)});
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { Run(); });
         }
@@ -133,6 +138,12 @@ public:
         m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
     }
 
+    size_t Queued()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobs.size();
+    }
+
 private:
     void Run()
     {
@@ -141,11 +152,13 @@ private:
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
             if (m_jobs.empty())
                 return;  // stopped with nothing left to write
-            std::function<void()> job = std::move(m_jobs.front());
+            Job job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            if (job.key >= 0)
+                m_queuedKeys.erase(job.key);  // a request from now on is queued again
             m_busy = true;
             lock.unlock();
-            job();
+            job.run();
             lock.lock();
             m_busy = false;
             if (m_jobs.empty())
@@ -153,10 +166,15 @@ private:
         }
     }
 
+    struct Job {
+        int key;
+        std::function<void()> run;
+    };
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
+    std::deque<Job> m_jobs;
+    std::set<int> m_queuedKeys;
     bool m_busy = false;
     bool m_stop = false;
     std::thread m_thread;
@@ -469,7 +487,8 @@ void PersistItemAsync(BYTE kind, BYTE dataId)
 {
     if (!IsItemKind(kind))
         return;
-    Writer().Post([kind, dataId] { PersistKind(kind, dataId); });
+    // The write reads the items when it runs: one still queued for the same items serves.
+    Writer().Post([kind, dataId] { PersistKind(kind, dataId); }, kind << 8 | dataId);
 }
 
 int InsertWaterLog(const WaterLogRecord& record)
@@ -515,12 +534,42 @@ int InsertWaterLog(const WaterLogRecord& record)
     return 1;
 }
 
+DWORD FreeWaterBeginTime(DWORD beginTime)
+{
+    std::set<DWORD> taken;
+    {
+        std::lock_guard<std::recursive_mutex> lock(WaterLogMutex);
+        for (const WaterLogRecord& r : WaterLog)
+            taken.insert(r.dwBeginDateTime);
+    }
+    // 0 names no time: such a record could never be sent.
+    while (beginTime == 0 || taken.count(beginTime))
+        ++beginTime;
+    return beginTime;
+}
+
 void InsertWaterLogAsync(const WaterLogRecord& record, void (*stored)())
 {
     Writer().Post([record, stored] {
-        if (InsertWaterLog(record) && stored)
+        // A record of the same second as one stored goes one second later, so none is lost.
+        WaterLogRecord next = record;
+        next.dwBeginDateTime = FreeWaterBeginTime(record.dwBeginDateTime);
+        if (InsertWaterLog(next) && stored)
             stored();
     });
+}
+
+bool PassOverUnsendableWaterLogs()
+{
+    std::lock_guard<std::recursive_mutex> lock(WaterLogMutex);
+    bool passed = false;
+    while (PendingWaterIndex < WaterLog.size() && WaterLog[PendingWaterIndex].dwBeginDateTime == 0) {
+        std::fprintf(stderr, "PumpTestLog: water-pumping record %u has no begin time and cannot be sent; passed over\n",
+                     WaterLog[PendingWaterIndex].DSPID);
+        ++PendingWaterIndex;
+        passed = true;
+    }
+    return passed;
 }
 
 WaterLogRecord GetPendingWaterLog(DWORD* index)
@@ -599,6 +648,8 @@ void PreloadPumpTestValues()
 }
 
 void FlushTestLogWrites() { Writer().WaitIdle(); }
+
+size_t QueuedTestLogWrites() { return Writer().Queued(); }
 
 void ResetTestLog()
 {

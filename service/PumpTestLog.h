@@ -68,14 +68,20 @@ void SetItemResultByCode(BYTE kind, const wchar_t* code, BYTE result, DWORD tran
 TestItem GetTestItem(BYTE kind, BYTE dataId);
 std::vector<TestItem> GetTestItems(BYTE kind);
 TestItem GetTestSummary(BYTE kind, BYTE dataId);
-// Queues the write of one item, or of every item of the kind (data id 0), to the writer.
+// Queues the write of one item, or of every item of the kind (data id 0), to the writer; a
+// request while the same write is still queued adds none (the queued one writes the latest).
 void PersistItemAsync(BYTE kind, BYTE dataId);
 
 // Stores the record in the database, then appends it; 1 when stored. Runs on the writer.
 int InsertWaterLog(const WaterLogRecord& record);
 // Queues InsertWaterLog on the writer (the CAN thread's way in); `stored` runs after a
-// record was stored.
+// record was stored. A begin time already stored (or 0) is moved to the next free second.
 void InsertWaterLogAsync(const WaterLogRecord& record, void (*stored)() = nullptr);
+// The first second from beginTime on that no stored record has (never 0).
+DWORD FreeWaterBeginTime(DWORD beginTime);
+// Moves the pending index past records that have no begin time (they can never be sent);
+// true when it moved.
+bool PassOverUnsendableWaterLogs();
 WaterLogRecord GetPendingWaterLog(DWORD* index);
 WaterLogRecord GetLastWaterLog();
 int CopyWaterLog(std::vector<WaterLogRecord>& out);
@@ -87,6 +93,8 @@ void PreloadPumpTestValues();
 
 // Waits until every queued write of the test log is done (the writer is idle).
 void FlushTestLogWrites();
+// The writes queued and not yet begun.
+size_t QueuedTestLogWrites();
 // Empties the tables, as at program start (tests).
 void ResetTestLog();
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <net/if_arp.h>
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -33,6 +34,8 @@ struct AdapterFacts {
     std::string name;
     unsigned index = 0;
     BYTE address[6] = {};
+    bool up = true;
+    bool ethernet = true;
     std::string ip;    // "" none
     std::string mask;
 };
@@ -55,6 +58,8 @@ std::vector<AdapterFacts> HostAdapters()
         facts.name = a->ifa_name;
         facts.index = static_cast<unsigned>(link.sll_ifindex);
         std::memcpy(facts.address, link.sll_addr, 6);
+        facts.up = (a->ifa_flags & IFF_UP) != 0;
+        facts.ethernet = link.sll_hatype == ARPHRD_ETHER;
         adapters.push_back(facts);
     }
     for (ifaddrs* a = list; a; a = a->ifa_next) {
@@ -79,6 +84,23 @@ std::vector<AdapterFacts> HostAdapters()
     std::sort(adapters.begin(), adapters.end(),
               [](const AdapterFacts& a, const AdapterFacts& b) { return a.index < b.index; });
     return adapters;
+}
+
+// The adapter the panel's Ethernet stands for goes first; the others keep their order.
+void PutPrimaryFirst(std::vector<AdapterFacts>& adapters)
+{
+    std::vector<InterfaceState> states;
+    for (const AdapterFacts& a : adapters) {
+        InterfaceState state;
+        state.index = a.index;
+        state.up = a.up;
+        state.ethernet = a.ethernet;
+        std::memcpy(state.address, a.address, 6);
+        states.push_back(state);
+    }
+    const int primary = PrimaryInterface(states);
+    if (primary > 0)
+        std::rotate(adapters.begin(), adapters.begin() + primary, adapters.begin() + primary + 1);
 }
 
 void CopyText(char* target, size_t size, const std::string& text)
@@ -161,6 +183,23 @@ bool HostRoute(in_addr_t destination, MIB_IPFORWARDROW* route)
 }
 }  // namespace
 
+int PrimaryInterface(const std::vector<InterfaceState>& interfaces)
+{
+    int usable = -1, fallback = -1;
+    for (size_t i = 0; i < interfaces.size(); ++i) {
+        const InterfaceState& s = interfaces[i];
+        if (s.loopback)
+            continue;
+        if (fallback < 0 || s.index < interfaces[static_cast<size_t>(fallback)].index)
+            fallback = static_cast<int>(i);
+        const bool nonZero = std::any_of(s.address, s.address + 6, [](BYTE b) { return b != 0; });
+        if (s.up && s.ethernet && nonZero &&
+            (usable < 0 || s.index < interfaces[static_cast<size_t>(usable)].index))
+            usable = static_cast<int>(i);
+    }
+    return usable >= 0 ? usable : fallback;
+}
+
 NetworkTestAnswers CurrentNetworkTestAnswers()
 {
     TestAnswers& state = Answers();
@@ -216,6 +255,7 @@ DWORD GetAdaptersInfo(IP_ADAPTER_INFO* adapters, ULONG* size)
             f.name = "eth" + std::to_string(index - 2);
             f.index = index++;
             std::memcpy(f.address, a.address, 6);
+            f.up = a.up;
             f.ip = a.ip;
             facts.push_back(f);
         }
@@ -224,6 +264,7 @@ DWORD GetAdaptersInfo(IP_ADAPTER_INFO* adapters, ULONG* size)
     }
     if (facts.empty())
         return ERROR_NO_DATA;
+    PutPrimaryFirst(facts);
     const ULONG needed = static_cast<ULONG>(facts.size() * sizeof(IP_ADAPTER_INFO));
     if (!adapters || *size < needed) {
         *size = needed;

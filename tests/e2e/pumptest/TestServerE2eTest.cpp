@@ -4,16 +4,14 @@
 // that the server acknowledges.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
 #include "service/PumpTestLog.h"
-#include "tests/support/ControllerScript.h"
+#include "tests/e2e/pumptest/PumpTestE2e.h"
 
 namespace fs = std::filesystem;
 using testsupport::WaitUntil;
@@ -22,9 +20,9 @@ namespace {
 
 const std::string kServer = std::string(PUMP_BUILD_DIR) + "/tools/pumptest-server";
 
-class TestServerE2e : public testsupport::ControllerE2e {
+class TestServerE2e : public testsupport::PumpTestE2e {
 protected:
-    TestServerE2e() : ControllerE2e("pump-testserver") {}
+    TestServerE2e() : PumpTestE2e("pump-testserver") {}
     ~TestServerE2e() override
     {
         if (server > 0)
@@ -43,28 +41,9 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(portFile); }, 5000));
         port = std::stoi(testsupport::ReadTextFile(portFile));
     }
-    void PrepareDevice()
-    {
-        const fs::path folder = fs::path(pump.RootDir()) / "VornZN";
-        if (!fs::exists(folder)) {
-            fs::create_directories(pump.RootDir());
-            fs::copy(fs::path(PUMP_SOURCE_DIR) / "resources" / "VornZN", folder, fs::copy_options::recursive);
-        }
-        std::ofstream(folder / "PumpTest.ini") << "[PumpTest]\r\nEnable = 1\r\n";
-        std::ofstream(folder / "NetConfig.ini") << "[Server]\r\nIP = 127.0.0.1\r\nPort = " << port << "\r\n";
-        std::ofstream(folder / "EmacSetting.ini")
-            << "[TcpIp]\nIpAddress=192.168.1.230\nDefaultGateway=192.168.1.1\nSubnetmask=255.255.255.0\n"
-               "DNS=127.0.0.1\nWINS=192.168.1.1\n";
-    }
-    // The start-up, then the machine's number 07BC00012345 (the start-up's own has nine
-    // digits, which makes no twelve-character identity).
-    void StartOnTheServer()
-    {
-        PlayStartUpToTheRunPage();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(peer.SendLine("1C1F1705#0732333439300000"));
-    }
+    void PrepareDevice() { PumpTestE2e::PrepareDevice(port); }
+    // The machine's number 07BC00012345 (the start-up's own has nine digits).
+    void StartOnTheServer() { StartWithPumpNumber("39300000"); }
     std::string ServerLog() const { return testsupport::ReadTextFile(serverLog); }
     bool WaitForServerLine(const std::string& part, int timeoutMs = kTimeoutMs)
     {
@@ -74,31 +53,6 @@ protected:
                 return ServerLog().find(part) != std::string::npos;
             },
             timeoutMs, 1);
-    }
-    std::string Sql(const std::string& query)
-    {
-        sqlite3* db = nullptr;
-        std::string text;
-        const std::string path = pump.RootDir() + "/VornKW/PumpTestLog_V2.db";
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 2000);
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-                text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return text;
-    }
-    bool WaitForSql(const std::string& query, const std::string& value)
-    {
-        return WaitUntil(
-            [&] {
-                peer.ReadFramesFor(20);
-                return Sql(query) == value;
-            },
-            kTimeoutMs, 1);
     }
 
     pid_t server = -1;

@@ -27,6 +27,32 @@ TEST(CalendarSeconds, CountsDaysSince1970WithoutATimeZone)
         EXPECT_EQ(CalendarSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second), c.seconds) << c.year;
 }
 
+TEST(CalendarSeconds, RealTimesAndTheFieldsBack)
+{
+    const struct {
+        CalendarTime t;
+        bool real;
+    } cases[] = {
+        {{2000, 1, 1, 0, 0, 0}, true},     {{2099, 12, 31, 23, 59, 59}, true}, {{2024, 2, 29, 12, 0, 0}, true},
+        {{2023, 2, 29, 12, 0, 0}, false},  {{2100, 2, 28, 0, 0, 0}, false},    {{1999, 12, 31, 0, 0, 0}, false},
+        {{1970, 1, 1, 0, 0, 5}, false},    {{2024, 0, 1, 0, 0, 0}, false},     {{2024, 4, 31, 0, 0, 0}, false},
+        {{2024, 1, 0, 0, 0, 0}, false},    {{2024, 1, 1, 24, 0, 0}, false},    {{2024, 1, 1, 0, 60, 0}, false},
+        {{2024, 1, 1, 0, 0, 60}, false},   {{0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        const CalendarTime& t = c.t;
+        EXPECT_EQ(IsRealTime(t), c.real) << t.year << "-" << t.month << "-" << t.day << " " << t.hour;
+        if (!c.real)
+            continue;
+        const CalendarTime back = CalendarFields(CalendarSecondsOf(t));
+        EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, t.year * 10000 + t.month * 100 + t.day);
+        EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.second, t.hour * 3600 + t.minute * 60 + t.second);
+    }
+    const CalendarTime early = CalendarFields(5);
+    EXPECT_EQ(early.year * 10000 + early.month * 100 + early.day, 19700101);
+    EXPECT_EQ(early.second, 5);
+}
+
 class ServerTimeBaseTest : public ::testing::Test {
 protected:
     void TearDown() override

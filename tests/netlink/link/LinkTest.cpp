@@ -332,3 +332,18 @@ TEST(LinkQueries, MacAddressIsAskedOnceAndKept)
     EXPECT_EQ(first, CConnectServer::m_tszMAC);
     ResetNetworkTestAnswers();
 }
+
+TEST(LinkQueries, MacAddressIsTheOneOfTheAdapterThatIsUp)
+{
+    CConnectServer::m_tszMAC[0] = L'\0';
+    NetworkTestAnswers answers;
+    // A down virtual interface (as ifb0) comes first by index.
+    answers.adapters = std::vector<NetworkTestAnswers::Adapter>{{{0x9A, 0x11, 0, 0, 0, 0x01}, "", false},
+                                                                {{0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x5E}, "", true}};
+    SetNetworkTestAnswers(answers);
+    const wchar_t* mac = CConnectServer::GetMacAddress();
+    ASSERT_NE(mac, nullptr);
+    EXPECT_EQ(std::wstring(mac), L"00-1B-21-3C-4D-5E");
+    CConnectServer::m_tszMAC[0] = L'\0';
+    ResetNetworkTestAnswers();
+}

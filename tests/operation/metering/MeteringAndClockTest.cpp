@@ -256,20 +256,25 @@ TEST_F(PanelClock, FiveSettingsInARowThenTheControllersClockIsNoLongerTaken)
     EXPECT_EQ(ServerTimeBase.Read().seconds, CalendarSeconds(2031, 3, 4, 5, 6, 7));
 }
 
-TEST_F(PanelClock, FailedSettingStartsTheCountAgainAndStillRenewsTheBase)
+TEST_F(PanelClock, FailedSettingStartsTheCountAgainAndKeepsTheBase)
 {
     SetControllerClock(2031, 3, 4, 5, 6, 7);
     page->SetClockFromController();
     page->SetClockFromController();
     ASSERT_EQ(ClockSyncCount.load(), 2);
-    SetControllerClock(2031, 2, 30, 5, 6, 7);  // no such day
-    page->SetClockFromController();
+    const ServerTimeStamp base = ServerTimeBase.Read();
+    // A time that names no real time leaves the base as it was.
+    const struct {
+        int year, month, day, hour, minute, second;
+    } unreal[] = {{2031, 2, 30, 5, 6, 7}, {1899, 12, 31, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {2031, 0, 4, 5, 6, 7}};
+    for (const auto& t : unreal) {
+        SetControllerClock(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        page->SetClockFromController();
+        EXPECT_EQ(ServerTimeBase.Read().seconds, base.seconds) << t.year << "-" << t.month << "-" << t.day;
+        EXPECT_EQ(ServerTimeBase.Read().tick, base.tick) << t.year;
+    }
     EXPECT_EQ(ClockSyncCount.load(), 0);
-    EXPECT_EQ(ServerTimeBase.Read().seconds, CalendarSeconds(2031, 2, 30, 5, 6, 7));
     EXPECT_EQ(Panel().wMonth, 3);
-    SetControllerClock(1899, 12, 31, 0, 0, 0);
-    page->SetClockFromController();
-    EXPECT_EQ(ServerTimeBase.Read().seconds, 0u) << "a year before 1900";
     // Month and day are taken modulo 13 and 32: month 13 is 0, which is no month.
     SetControllerClock(2031, 13, 1, 0, 0, 0);
     page->SetClockFromController();
@@ -280,6 +285,17 @@ TEST_F(PanelClock, FailedSettingStartsTheCountAgainAndStillRenewsTheBase)
     EXPECT_EQ(Panel().wMonth, 1);
     EXPECT_EQ(Panel().wDay, 1);
     EXPECT_EQ(Panel().wHour, 1);
+}
+
+TEST_F(PanelClock, WithoutAControllerClockTheServerTimeCountsFromTheStart)
+{
+    SetControllerClock(0, 0, 0, 0, 0, 0);  // no clock frame yet
+    for (int n = 0; n < 3; ++n)
+        page->SetClockFromController();
+    EXPECT_EQ(ServerTimeBase.Read().seconds, 0u);
+    EXPECT_EQ(ServerTimeBase.Read().tick, 0u);
+    const DWORD sinceStart = GetTickCount() / 1000;
+    EXPECT_LE(GetServerTime() - sinceStart, 1u) << "1970 seconds, never stuck at 0";
 }
 
 TEST_F(PanelClock, ServerTimeCountSixEndsTheSetting)

@@ -9,6 +9,7 @@
 #include "platform/Kernel.h"
 #include "platform/Net.h"
 #include "platform/Socket.h"
+#include "platform/net/NetInternal.h"
 #include "tests/netlink/LinkTestSupport.h"
 #include "tests/support/E2e.h"
 
@@ -147,3 +148,70 @@ TEST(BlockingSocket, TheSendTimeOutBoundsAConnect)
     EXPECT_FALSE(socket.Connect(L"not an address", 80));
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
+
+namespace {
+
+InterfaceState Interface(unsigned index, bool loopback, bool up, bool ethernet, BYTE last)
+{
+    InterfaceState s;
+    s.index = index;
+    s.loopback = loopback;
+    s.up = up;
+    s.ethernet = ethernet;
+    s.address[0] = last == 0 ? 0 : 0x02;
+    s.address[5] = last;
+    return s;
+}
+
+// The panel's adapter: the first up interface with a non-zero Ethernet address, else the first
+// that is not the loopback.
+TEST(AdapterChoice, TheFirstUpEthernetInterfaceInIndexOrder)
+{
+    const struct {
+        const char* what;
+        std::vector<InterfaceState> interfaces;
+        int chosen;
+    } cases[] = {
+        {"a down virtual interface before the adapter",
+         {Interface(1, true, true, false, 0), Interface(2, false, false, true, 7), Interface(3, false, true, true, 9)},
+         2},
+        {"the lowest index, whatever the list's order",
+         {Interface(5, false, true, true, 5), Interface(4, false, true, true, 4), Interface(6, false, false, true, 6)},
+         1},
+        {"an all-zero address does not count",
+         {Interface(2, false, true, true, 0), Interface(3, false, true, true, 3)},
+         1},
+        {"an interface that is no Ethernet does not count",
+         {Interface(2, false, true, false, 2), Interface(3, false, true, true, 3)},
+         1},
+        {"none up: the first that is not the loopback",
+         {Interface(1, true, true, false, 1), Interface(3, false, false, true, 3), Interface(2, false, false, true, 2)},
+         2},
+        {"an up loopback is never chosen", {Interface(1, true, true, true, 1)}, -1},
+        {"no interface", {}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrimaryInterface(c.interfaces), c.chosen) << c.what;
+}
+
+TEST(AdapterChoice, AdapterInformationListsTheChosenAdapterFirst)
+{
+    NetworkTestAnswers answers;
+    answers.adapters = std::vector<NetworkTestAnswers::Adapter>{{{0x02, 0, 0, 0, 0, 1}, "", false},
+                                                                {{0x02, 0, 0, 0, 0, 2}, "", false},
+                                                                {{0x02, 0, 0, 0, 0, 3}, "10.1.1.3", true},
+                                                                {{0x02, 0, 0, 0, 0, 4}, "10.1.1.4", true}};
+    SetNetworkTestAnswers(answers);
+    ULONG size = 0;
+    ASSERT_EQ(GetAdaptersInfo(nullptr, &size), ERROR_BUFFER_OVERFLOW);
+    std::vector<IP_ADAPTER_INFO> adapters(size / sizeof(IP_ADAPTER_INFO));
+    ASSERT_EQ(GetAdaptersInfo(adapters.data(), &size), NO_ERROR);
+    std::vector<int> order;
+    for (const IP_ADAPTER_INFO* a = adapters.data(); a; a = a->Next)
+        order.push_back(a->Address[5]);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 4}));
+    EXPECT_STREQ(adapters[0].IpAddressList.IpAddress.String, "10.1.1.3");
+    ResetNetworkTestAnswers();
+}
+
+}  // namespace

@@ -320,4 +320,122 @@ TEST_F(LinkFixture, WaterStoreDropsRepeatsWithinTwentyMinutes)
     EXPECT_EQ(CopyWaterLog(log), 2);
 }
 
+// A pump number of nine digits makes a thirteen-character identity; the server's replies that
+// carry it are the display's own.
+TEST_F(LinkFixture, ALongPumpIdIsAcceptedWhenItIsTheDisplaysOwn)
+{
+    theMachineState.RxData[1][28] = 0x00;  // 100000000
+    theMachineState.RxData[1][29] = 0xE1;
+    theMachineState.RxData[1][30] = 0xF5;
+    theMachineState.RxData[1][31] = 0x05;
+    ASSERT_EQ(FormatHeartbeat(), "0|BC|07BC100000000\r\n");
+    const struct {
+        const char* line;
+        bool record;
+    } cases[] = {
+        {"1|BC|07BC100000000|SJ:2013-5-6 7:08:09", true},
+        {"1|BC| 07BC100000000 |SJ:2013-5-6 7:08:09", true},
+        {"1|BC|07BC100000001|SJ:2013-5-6 7:08:09", false},  // another machine's
+        {"1|BC|07BC10000000|SJ:2013-5-6 7:08:09", true},    // twelve characters, as ever
+        {"1|BC|07BC1000000000|SJ:2013-5-6 7:08:09", false},
+    };
+    for (const auto& c : cases) {
+        ServerRecord record;
+        int kind = -1;
+        EXPECT_EQ(SplitServerRecord(c.line, record, kind), c.record) << c.line;
+    }
+}
+
+TEST_F(LinkFixture, AcknowledgementNamesTheBeginTimeAsSentWhateverTheYear)
+{
+    ASSERT_EQ(InsertWaterLog(Water(5)), 1);  // stored before any clock: 1970-01-01 00:00:05
+    ASSERT_EQ(InsertWaterLog(Water(6)), 1);
+    const struct {
+        const char* text;
+        bool names;
+    } cases[] = {
+        {"1970-01-01 00:00:05", true},  // the text sent
+        {"1970-1-1 0:0:5", true},       // the same seconds
+        {"1970-01-01 00:00:06", false},
+        {"1970-01-00 24:00:05", false},  // no calendar date, though it counts to the same seconds
+        {"1969-12-31 23:59:59", false},
+        {"", false},
+        {"1970-01-01", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesBeginTime(c.text, 5), c.names) << c.text;
+    EXPECT_EQ(WaterTimeText(5), "1970-01-01 00:00:05");
+    EXPECT_FALSE(AckWaterTestRecord(ServerRecord{{"DSKSSJ", "1970-01-01 00:00:06"}})) << "not the pending one";
+    EXPECT_EQ(PendingWaterIndex, 0u);
+    EXPECT_TRUE(AckWaterTestRecord(ServerRecord{{"DSKSSJ", "1970-01-01 00:00:05"}}));
+    EXPECT_EQ(PendingWaterIndex, 1u);
+    EXPECT_FALSE(AckWaterTestRecord(ServerRecord{{"DSKSSJ", "1970-01-01 00:00:05"}})) << "acknowledged once";
+    EXPECT_EQ(PendingWaterIndex, 1u);
+}
+
+TEST_F(LinkFixture, RecordsOf1970AreAcknowledgedOnceAndNotSentAgain)
+{
+    ASSERT_EQ(InsertWaterLog(Water(5)), 1);
+    ASSERT_EQ(InsertWaterLog(Water(6)), 1);
+    g_sent.clear();
+    FakeClock clock;
+    clock.acks = {1, 1};
+    long long last = -1;
+    for (int round = 0; round < 4; ++round)
+        ASSERT_TRUE(WaterUploadRound(clock, last, RecordSend));
+    EXPECT_EQ(g_sent, (std::vector<DWORD>{5, 6}));
+    EXPECT_EQ(PendingWaterIndex, 2u);
+    EXPECT_EQ(clock.sleeps, (std::vector<DWORD>{WATER_NEXT_MS, WATER_NEXT_MS, WATER_IDLE_MS, WATER_IDLE_MS}));
+}
+
+TEST_F(LinkFixture, ARecordWithoutABeginTimeHoldsUpNoneAfterIt)
+{
+    ASSERT_EQ(InsertWaterLog(Water(0)), 1);  // as an older display stored it
+    ASSERT_EQ(InsertWaterLog(Water(1)), 1);
+    g_sent.clear();
+    FakeClock clock;
+    clock.acks = {1};
+    long long last = -1;
+    ASSERT_TRUE(WaterUploadRound(clock, last, RecordSend));
+    EXPECT_EQ(g_sent, std::vector<DWORD>{1});
+    EXPECT_EQ(PendingWaterIndex, 2u);
+    std::vector<WaterLogRecord> log;
+    ASSERT_EQ(CopyWaterLog(log), 2);
+    EXPECT_EQ(log[0].ucResult, 255) << "passed over, not acknowledged";
+    EXPECT_EQ(log[1].ucResult, 1);
+}
+
+TEST_F(LinkFixture, RecordsOfOneSecondAreStoredASecondApart)
+{
+    PumpTestMode = 1;
+    LastWaterRecord = WaterLogRecord{};
+    LastWaterTick = GetTickCount();
+    const struct {
+        DWORD now;
+        BYTE state;
+        DWORD stored;
+    } cases[] = {
+        {0, 1, 1},      // the first second after the start: 0 names no time
+        {0, 2, 2},
+        {40, 3, 40},
+        {40, 4, 41},    // the same second
+        {40, 5, 42},    // and again
+        {41, 6, 43},    // a second later, but 41 is taken
+        {100, 7, 100},
+    };
+    for (const auto& c : cases) {
+        ServerTimeBase.RenewAt(c.now, GetTickCount());  // the server time is c.now
+        WaterLogRecord r;
+        r.ucPumpState = c.state;
+        StoreWaterTestRecord(r);
+    }
+    FlushTestLogWrites();
+    std::vector<WaterLogRecord> log;
+    ASSERT_EQ(CopyWaterLog(log), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].ucPumpState, cases[i].state);
+        EXPECT_EQ(log[i].dwBeginDateTime, cases[i].stored) << "record " << i + 1;
+    }
+}
+
 }  // namespace

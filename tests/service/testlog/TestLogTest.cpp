@@ -189,6 +189,25 @@ TEST_F(TestLogFixture, PersistsEndWithTheLatestValuesInRequestOrder)
     EXPECT_STREQ(GetTestItem(PT_BOOM_HOLD, 1).tszValue, L"60");
 }
 
+// A burst of requests while the writer waits for the file queues each write once.
+TEST_F(TestLogFixture, RequestsForAWriteStillQueuedAddNone)
+{
+    ASSERT_EQ(OpenTestLog(), 1);
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int v = 1; v <= 5000; ++v) {
+        SetItemValue(PT_BOOM_HOLD, 1, std::to_wstring(v).c_str(), TRUE);
+        PersistItemAsync(PT_BOOM_HOLD, 0);
+        PersistItemAsync(PT_RELIEF_VALVE, 0);
+    }
+    EXPECT_LE(QueuedTestLogWrites(), 3u) << "one write per kind and data id waits";
+    sqlite3_exec(lock, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    FlushTestLogWrites();
+    EXPECT_EQ(Sql("SELECT tszValue FROM tblPumpTestLog WHERE ucPumpTestID=15 AND ucPumpTestDataID=1;"), "5000");
+}
+
 TEST_F(TestLogFixture, WaterRecordsAppendRejectDuplicatesAndChain)
 {
     ASSERT_EQ(OpenTestLog(), 1);
