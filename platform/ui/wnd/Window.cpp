@@ -312,6 +312,9 @@ static void PaintOne(HWND handle)
     if (record->erase)
         PaintFrame(record);
     std::vector<RECT> region = VisibleRegion(record, true);
+    // A window that nothing of shows draws no text: none is reported for it.
+    if (region.empty())
+        record->drawn->Clear();
     RECT client = ClientRectOnScreen(record);
     IntersectRegion(region, Offset(record->invalid, client.left, client.top));
     if (region.empty()) {
