@@ -257,7 +257,9 @@ static DrawTarget WindowAreaTarget(HWND window, bool clientOnly)
     if (!record)
         return ScreenTarget(POINT{0, 0}, {});
     const RECT area = clientOnly ? ClientRectOnScreen(record) : WindowRectOnScreen(record);
-    return ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
+    DrawTarget target = ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
+    target.drawn = record->drawn;
+    return target;
 }
 
 // Paints the screen black over the region.
@@ -310,6 +312,9 @@ static void PaintOne(HWND handle)
     if (record->erase)
         PaintFrame(record);
     std::vector<RECT> region = VisibleRegion(record, true);
+    // A window that nothing of shows draws no text: none is reported for it.
+    if (region.empty())
+        record->drawn->Clear();
     RECT client = ClientRectOnScreen(record);
     IntersectRegion(region, Offset(record->invalid, client.left, client.top));
     if (region.empty()) {
@@ -428,7 +433,10 @@ CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr)
     record->erase = false;
     if (g_paintingWindow == m_hWnd)
         g_paintBegun = true;
-    SetTarget(ScreenTarget(POINT{client.left, client.top}, std::move(clip)));
+    record->drawn->Clear();
+    DrawTarget target = ScreenTarget(POINT{client.left, client.top}, std::move(clip));
+    target.drawn = record->drawn;
+    SetTarget(target);
     m_ps.hdc = GetSafeHdc();
     if (erase && !GetTarget().clip.empty())
         DispatchToWindow(record, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<CDC*>(this)), 0);

@@ -236,6 +236,29 @@ TEST_F(BoomHold, CountersAndDates)
     EXPECT_EQ(theMachineState.HoldBoomFlags[3].load(), 0);
 }
 
+TEST_F(BoomHold, AFourDigitCounterIsDrawnWholeInItsCell)
+{
+    // 1009 in slot 3's cell (46 pixels less margins of 2): 48 pixels at "宋体" 28, so the
+    // label draws it at 25, where it takes 40.
+    Rx()[16 + 2 * 3] = 0xF1;
+    Rx()[16 + 2 * 3 + 1] = 0x03;
+    Tick(*page);
+    const CColorLabel& cell = page->m_lblCells[12];
+    EXPECT_EQ(cell.m_strText, CString(L"1009"));
+    CRect rect;
+    cell.GetClientRect(&rect);
+    EXPECT_EQ(rect.Width(), 46);
+    rect.DeflateRect(cell.m_nMarginX, cell.m_nMarginY);
+    ASSERT_NE(cell.m_pFont, nullptr);
+    std::vector<uint32_t> pixels(static_cast<size_t>(rect.Width() * rect.Height()));
+    CDC dc;
+    dc.SetTarget(DrawTarget{pixels.data(), rect.Width(), rect.Height(), rect.Width(), {0, 0}, {}, nullptr});
+    dc.SelectObject(cell.m_pFont);
+    const TextFit fit = dc.DrawTextFitted(cell.m_strText, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    EXPECT_EQ(fit.size, 25);
+    EXPECT_EQ(fit.width, 40);
+}
+
 TEST_F(BoomHold, StartBitIsClearedWhileTheControllerReportsDone)
 {
     Key(*page, KEYCODE_F3);

@@ -221,3 +221,37 @@ TEST_F(LabelText, ATextWiderThanTheLabelIsDrawnSmallerAndWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// The window's part of the bench's `screen` answer.
+std::string ScreenEntryOf(int id)
+{
+    const std::string json = DescribeScreenJson();
+    const size_t at = json.find("{\"id\":" + std::to_string(id) + ",");
+    return at == std::string::npos ? std::string() : json.substr(at, json.find('}', at) - at + 1);
+}
+
+TEST_F(LabelText, TheScreenReportTellsWhatTheTextWasDrawnAt)
+{
+    CFont song;
+    ASSERT_TRUE(song.CreateFont(28, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
+    CColorLabel label;
+    Show(label, L"", 150, 36);
+    EXPECT_EQ(ScreenEntryOf(600).find("\"drawn\""), std::string::npos) << "no text, nothing drawn";
+    label.m_pFont = &song;
+    label.SetText(L"08:30 12.5时");
+    PumpPaints();
+    EXPECT_NE(ScreenEntryOf(600).find("\"drawn\":[28,144,28]"), std::string::npos) << ScreenEntryOf(600);
+    label.SetText(L"Pressure:28MPa");  // 168 at 28: drawn at 25 (em 20)
+    PumpPaints();
+    EXPECT_NE(ScreenEntryOf(600).find("\"drawn\":[25,140,25]"), std::string::npos) << ScreenEntryOf(600);
+    label.SetText(L"Stop\nMetering");  // two lines, the wider 96 at 28
+    PumpPaints();
+    EXPECT_NE(ScreenEntryOf(600).find("\"drawn\":[28,96,56]"), std::string::npos) << ScreenEntryOf(600);
+    label.SetText(L"");
+    PumpPaints();
+    EXPECT_EQ(ScreenEntryOf(600).find("\"drawn\""), std::string::npos) << ScreenEntryOf(600);
+}
+
+}  // namespace
