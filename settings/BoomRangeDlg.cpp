@@ -167,8 +167,11 @@ void CBoomRangeDlg::Relayout()
     const int marks = lines / 2;
     const int firstMark = 3 * lines;
     const int firstRule = firstMark + marks + 1;  // one caption between the marks and the rules
+    // Where the readouts stand at x 156 (the other languages, but page 14) they would reach 12
+    // pixels into the marks beside them: the marks move right by those 12 pixels, to the keys.
+    const bool wideReadouts = !chinese && !(slow && m_first);
     for (int j = 0; j < marks; ++j)
-        captionRects[firstMark + j] = Design(177, 24 + 34 * j, 12, 14);
+        captionRects[firstMark + j] = Design(wideReadouts ? 181 : 177, 24 + 34 * j, 12, 14);
     for (int j = 0; j < marks; ++j)
         captionRects[firstRule + j] = Design(5, 49 + 34 * j, 183, 1);
     RectPair defaultCell;
