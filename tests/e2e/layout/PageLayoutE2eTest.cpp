@@ -1,0 +1,142 @@
+// How pages lay out their controls, seen in the bench's `screen`: no two labels that show a text
+// overlap on the boom current range pages, even with four-digit live currents, in every language
+// but Chinese; and no label of a page reaches into the soft-key column.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "tests/support/ControllerScript.h"
+#include "tests/support/ScreenWindows.h"
+
+namespace fs = std::filesystem;
+using testsupport::ScreenWindowInfo;
+using testsupport::WaitUntil;
+
+namespace {
+
+constexpr int kSoftKeyColumn = 580;
+
+class PageLayoutE2e : public testsupport::ControllerE2e, public ::testing::WithParamInterface<int> {
+protected:
+    PageLayoutE2e() : ControllerE2e("pump-layout") {}
+
+    void StartIn(int language)
+    {
+        fs::create_directories(pump.RootDir() + "/VornKW");
+        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputc(language, file);
+        std::fclose(file);
+        PlayStartUpToTheRunPage();
+    }
+    void Open(int page)
+    {
+        ASSERT_EQ(pump.Bench("request " + std::to_string(page)), "ok");
+        ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return pump.Bench("page") == "ok " + std::to_string(page); },
+                              kTimeoutMs, 1));
+    }
+    // The labels of the page, as the screen shows them now.
+    std::vector<ScreenWindowInfo> Labels(int page)
+    {
+        std::vector<ScreenWindowInfo> labels;
+        for (ScreenWindowInfo& w : testsupport::ParseScreen(pump.Bench("screen")))
+            if (w.page == page && w.cls == "CColorLabel")
+                labels.push_back(std::move(w));
+        return labels;
+    }
+    static std::string Describe(const ScreenWindowInfo& w)
+    {
+        return std::to_string(w.id) + " [" + std::to_string(w.rect.left) + "," + std::to_string(w.rect.top) + "," +
+               std::to_string(w.rect.right) + "," + std::to_string(w.rect.bottom) + "] \"" + w.text + "\"";
+    }
+    static bool IsSoftKey(const ScreenWindowInfo& w)
+    {
+        return w.rect.left == kSoftKeyColumn && w.rect.right == kSoftKeyColumn + 60;
+    }
+    void ExpectNoTextLabelsOverlap(int page)
+    {
+        const std::vector<ScreenWindowInfo> labels = Labels(page);
+        ASSERT_GT(labels.size(), 10u);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            for (size_t j = i + 1; j < labels.size(); ++j) {
+                const ScreenWindowInfo& a = labels[i];
+                const ScreenWindowInfo& b = labels[j];
+                if (testsupport::HasVisibleText(a.text) && testsupport::HasVisibleText(b.text)) {
+                    EXPECT_FALSE(a.rect.Overlaps(b.rect))
+                        << "page " << page << ": " << Describe(a) << " and " << Describe(b);
+                }
+            }
+        }
+    }
+    void ExpectNothingInTheSoftKeyColumn(int page)
+    {
+        for (const ScreenWindowInfo& w : Labels(page)) {
+            if (!IsSoftKey(w)) {
+                EXPECT_LE(w.rect.right, kSoftKeyColumn) << "page " << page << ": " << Describe(w);
+            }
+        }
+    }
+    // The live currents of the range pages (group-2 frames 0x50 to 0x53), all of one value.
+    void SendLiveCurrents(int value)
+    {
+        char line[48];
+        for (int message = 0x50; message <= 0x53; ++message) {
+            std::snprintf(line, sizeof line, "1C1F17%02X#%02X%02X%02X%02X%02X%02X%02X%02X", message, value & 0xFF,
+                          value >> 8, value & 0xFF, value >> 8, value & 0xFF, value >> 8, value & 0xFF, value >> 8);
+            ASSERT_TRUE(peer.SendLine(line));
+        }
+    }
+};
+
+TEST_P(PageLayoutE2e, TheBoomCurrentRangePagesKeepTheirTextsApartWithFourDigitCurrents)
+{
+    StartIn(GetParam());
+    if (HasFatalFailure())
+        return;
+    struct Page {
+        int number;
+        int firstReadout;
+    } pages[] = {{12, 4650}, {13, 4750}, {15, 4950}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.number);
+        Open(page.number);
+        if (HasFatalFailure())
+            return;
+        SendLiveCurrents(8888);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                peer.ReadFramesFor(20);
+                for (const ScreenWindowInfo& w : Labels(page.number))
+                    if (w.id == page.firstReadout)
+                        return w.text == "8888";
+                return false;
+            },
+            kTimeoutMs, 1));
+        ExpectNoTextLabelsOverlap(page.number);
+        ExpectNothingInTheSoftKeyColumn(page.number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, PageLayoutE2e, ::testing::Range(1, 7));
+
+class SoftKeyColumnE2e : public PageLayoutE2e {};
+
+TEST_P(SoftKeyColumnE2e, NoLabelOfAPageReachesIntoTheSoftKeys)
+{
+    StartIn(GetParam());
+    if (HasFatalFailure())
+        return;
+    for (int page : {46, 38, 9, 44}) {
+        SCOPED_TRACE(page);
+        Open(page);
+        if (HasFatalFailure())
+            return;
+        ExpectNothingInTheSoftKeyColumn(page);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChineseAndEnglish, SoftKeyColumnE2e, ::testing::Values(0, 1));
+
+}  // namespace
