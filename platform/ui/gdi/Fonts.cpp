@@ -1,7 +1,8 @@
 // Fonts through fontconfig and FreeType, with a glyph cache: a glyph is rasterised once per
 // face, size, weight and code point. The two Chinese faces lay text out on cells as the panel's
-// do: a half-width character (digits, Latin letters, signs) takes half an em, a full-width one
-// an em, so the pages' label sizes hold; "Times New Roman" stays proportional.
+// do: an em of about six sevenths of the cell height, a half-width character (digits, Latin
+// letters, signs) on half of it, a full-width one on all of it, so the pages' label sizes hold;
+// "Times New Roman" stays proportional.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -315,11 +316,16 @@ std::shared_ptr<FontInstance> ResolveFont(const LOGFONT& logFont)
     const Face& primary = faces.empty() ? kNoFace : *faces.front().face;
     double cellUnits = primary.ascender + primary.descender;
     double pixelsPerEm = height > 0 ? height * primary.unitsPerEm / cellUnits : -height;
-    // A cell face's em is the largest even number of pixels that the cell height's em holds, so
-    // that a half-width character takes exactly half of it and no glyph outgrows the cell.
+    // A cell face's em is an even number of pixels, so that a half-width character takes exactly
+    // half of it: the panel's em of about six sevenths of the cell height, and no more than the
+    // face's own em at that height, so no glyph outgrows the cell.
     int cellEm = 0;
-    if (HasCellWidths(family) && !faces.empty())
-        cellEm = std::max(2, 2 * static_cast<int>(std::floor(pixelsPerEm / 2 + 1e-6)));
+    if (HasCellWidths(family) && !faces.empty()) {
+        cellEm = 2 * static_cast<int>(std::floor(pixelsPerEm / 2 + 1e-6));
+        if (height > 0)
+            cellEm = std::min(cellEm, 2 * (6 * height / 14));
+        cellEm = std::max(2, cellEm);
+    }
     auto font = std::make_shared<CachedFont>(static_cast<uint32_t>(instances->size() + 1), std::move(faces), pixelsPerEm,
                                              cellEm);
     font->height = height > 0 ? height : static_cast<int>(std::lround(cellUnits * pixelsPerEm / primary.unitsPerEm));

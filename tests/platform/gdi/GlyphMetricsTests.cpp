@@ -57,6 +57,73 @@ TEST(CellMetrics, HalfWidthIsHalfTheEmAndFullWidthTheEm)
     }
 }
 
+// The panel's em: the largest even number of pixels not above six sevenths of the cell height,
+// never more than the face's own em at that height ("黑体", WenQuanYi Zen Hei Mono, has the
+// smaller one at every height and keeps it).
+struct EmCase {
+    const wchar_t* face;
+    int height;
+    const wchar_t* text;
+    int width;
+};
+
+const EmCase kEmCases[] = {
+    // the run page's pressure field, 168 pixels
+    {L"宋体", 28, L"系统压力:28MPa", 168},
+    {L"宋体", 28, L"Pressure:28MPa", 168},
+    // page 47's heading, 120 pixels
+    {L"宋体", 28, L"故障代码：", 120},
+    // the metering time, 145 pixels
+    {L"宋体", 28, L"08:30 12.5时", 144},
+    // the maintenance reminder's key line, 390 pixels
+    {L"宋体", 28, L"F1下次再说          F3已完成保养", 384},
+    {L"宋体", 28, L"中", 24},
+    {L"宋体", 26, L"中", 22},
+    {L"宋体", 26, L"Home", 44},
+    {L"宋体", 36, L"中", 30},
+    {L"宋体", 24, L"中a", 30},
+    {L"宋体", 20, L"360", 24},
+    {L"宋体", 21, L"中", 18},
+    {L"黑体", 32, L"中", 24},
+    {L"黑体", 36, L"中1", 42},
+    {L"黑体", 24, L"中", 18},
+    {L"黑体", 22, L"ab", 16},
+};
+
+TEST(CellMetrics, EmIsSixSeventhsOfTheCellHeight)
+{
+    for (const EmCase& c : kEmCases) {
+        CFont font;
+        const int weight = std::wstring(c.face) == L"黑体" ? 600 : 400;
+        ASSERT_TRUE(font.CreateFont(c.height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0x20, c.face));
+        const CSize extent = Extent(font, c.text);
+        EXPECT_EQ(extent.cx, c.width) << WideToUtf8(c.face) << " " << c.height << " \"" << WideToUtf8(c.text) << "\"";
+        // The cell height stays that of the font.
+        EXPECT_EQ(extent.cy, c.height) << WideToUtf8(c.face) << " " << c.height;
+    }
+}
+
+TEST(CellMetrics, GlyphsOfTheSmallerEmStayInTheirCells)
+{
+    // "宋体" 28: a full-width character's ink within its 24 pixels, a digit's within its 12,
+    // and the text's ink within the cell height.
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(28, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x20, L"宋体"));
+    for (const auto& [text, width] : {std::pair{L"系", 24}, std::pair{L"压", 24}, std::pair{L"8", 12}, std::pair{L"M", 12}}) {
+        Canvas canvas(100, 40);
+        canvas.dc.SelectObject(&font);
+        canvas.dc.SetTextColor(kWhite);
+        canvas.dc.SetBkMode(TRANSPARENT);
+        canvas.dc.TextOut(30, 4, text, 1);
+        RECT ink = canvas.InkBox(0);
+        EXPECT_GE(ink.left, 30) << WideToUtf8(text);
+        EXPECT_LE(ink.right, 30 + width) << WideToUtf8(text);
+        EXPECT_GT(ink.right - ink.left, width / 3) << WideToUtf8(text);
+        EXPECT_GE(ink.top, 4) << WideToUtf8(text);
+        EXPECT_LE(ink.bottom, 4 + 28) << WideToUtf8(text);
+    }
+}
+
 // Ink of one text drawn at the left of a wide canvas.
 RECT InkOf(CFont& font, const wchar_t* text, int x)
 {
@@ -106,9 +173,10 @@ struct FitCase {
     const wchar_t* text;
 };
 
-// (The 宋体 28 fields' texts, such as "换向:18次/MIN" in 151 pixels, need more than the cell's
-// em of 26 pixels allows; they are not in this table.)
 const FitCase kFits[] = {
+    {"pressure", L"宋体", 28, CRect(408, 367, 576, 395), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"系统压力:28MPa"},
+    {"pressure_en", L"宋体", 28, CRect(408, 367, 576, 395), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"Pressure:28MPa"},
+    {"metering_time", L"宋体", 28, CRect(431, 447, 576, 480), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"08:30 12.5时"},
     {"scale_100", L"宋体", 20, CRect(132, 111, 158, 132), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"100"},
     {"scale_minus_360", L"宋体", 20, CRect(3, 318, 38, 339), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"-360"},
     {"scale_360", L"宋体", 20, CRect(126, 316, 152, 337), DT_CENTER | DT_VCENTER | DT_SINGLELINE, L"360"},
