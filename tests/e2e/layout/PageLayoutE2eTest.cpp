@@ -1,6 +1,6 @@
 // How pages lay out their controls, seen in the bench's `screen`: no two labels that show a text
 // overlap on the boom current range pages, even with four-digit live currents, in every language
-// but Chinese; and no label of a page reaches into the soft-key column.
+// but Chinese, and their rules are whole; and no label of a page reaches into the soft-key column.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -116,6 +116,17 @@ TEST_P(PageLayoutE2e, TheBoomCurrentRangePagesKeepTheirTextsApartWithFourDigitCu
             kTimeoutMs, 1));
         ExpectNoTextLabelsOverlap(page.number);
         ExpectNothingInTheSoftKeyColumn(page.number);
+        // The rules between the sections (labels two pixels high) are whole: nothing lies on them.
+        const std::vector<ScreenWindowInfo> labels = Labels(page.number);
+        for (const ScreenWindowInfo& rule : labels) {
+            if (rule.rect.bottom - rule.rect.top != 2 || rule.rect.right - rule.rect.left < 500)
+                continue;
+            for (const ScreenWindowInfo& other : labels) {
+                if (&other != &rule) {
+                    EXPECT_FALSE(rule.rect.Overlaps(other.rect)) << Describe(rule) << " and " << Describe(other);
+                }
+            }
+        }
     }
 }
 
