@@ -9,6 +9,7 @@
 #include <vector>
 #include "tests/support/ControllerScript.h"
 #include "tests/support/ScreenWindows.h"
+#include "tests/support/ShotImage.h"
 
 namespace fs = std::filesystem;
 using testsupport::ScreenWindowInfo;
@@ -131,6 +132,47 @@ TEST_P(PageLayoutE2e, TheBoomCurrentRangePagesKeepTheirTextsApartWithFourDigitCu
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherLanguages, PageLayoutE2e, ::testing::Range(1, 7));
+
+// German page 9: the pumping mode's value "Modus 1" shows whole inside its cell, the digit
+// included, clear of the "U/min" caption beside it.
+TEST_F(PageLayoutE2e, GermanPage9ShowsThePumpingModeWhole)
+{
+    StartIn(3);
+    if (HasFatalFailure())
+        return;
+    Open(9);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(peer.SendLine("1C1F1721#0000000000000001"));  // pumping mode 1
+    ScreenWindowInfo mode;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            peer.ReadFramesFor(20);
+            for (const ScreenWindowInfo& w : Labels(9))
+                if (w.id == 20952 && w.text == "Modus 1") {
+                    mode = w;
+                    return true;
+                }
+            return false;
+        },
+        kTimeoutMs, 1));
+    ExpectNoTextLabelsOverlap(9);
+    // The text's lit columns: the digit is the last part of the centred text, so the right fifth
+    // of the cell has some.
+    const std::string png = dir.Join("page9-gr.png");
+    ASSERT_EQ(pump.Bench("shot " + png), "ok");
+    testsupport::ShotImage image;
+    ASSERT_TRUE(image.Load(png));
+    const int width = mode.rect.right - mode.rect.left;
+    int lastLit = -1;
+    for (int x = mode.rect.left; x < mode.rect.right; ++x)
+        for (int y = mode.rect.top; y < mode.rect.bottom; ++y) {
+            const testsupport::Rgb p = image.At(x, y);
+            if (p.r > 128 && p.g > 128 && p.b > 128)
+                lastLit = x;
+        }
+    EXPECT_GE(lastLit, mode.rect.right - width / 5) << Describe(mode);
+}
 
 class SoftKeyColumnE2e : public PageLayoutE2e {};
 
