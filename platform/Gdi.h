@@ -305,6 +305,14 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirect(const LOGFONT* logFont);
 
 // ---------------------------------------------------------------- device contexts
+// What a text drawing showed: the pixel size (cell height) of the font it was drawn at, and the
+// drawn text's width (its widest line) and height (all its lines).
+struct TextFit {
+    int size = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Where a context draws: pixels 0x00RRGGBB, stride in pixels; origin is where the context's
 // logical (0, 0) lies in target pixels (a window's client origin on the screen); clip holds
 // the visible rectangles in target pixels.
@@ -441,6 +449,16 @@ public:
     // height; DT_CALCRECT only measures (right and bottom set from left and top).
     int DrawText(LPCTSTR text, int count, LPRECT rect, UINT format);
     int DrawText(const CString& text, LPRECT rect, UINT format);
+    // DrawText for labels, where no character may be lost: a text whose widest line is wider
+    // than the rectangle at the selected font is drawn at the largest smaller height of the same
+    // face at which it fits, not below two thirds of the font's height (rounded up); a text that
+    // does not fit even then is drawn at that height and cut at the rectangle's edges.
+    TextFit DrawTextFitted(const CString& text, LPRECT rect, UINT format);
+    // ExtTextOut by the same rule: the text at (x, y) fits when it ends within the right edge of
+    // fitTo; a smaller font's cell is centred on the selected font's.
+    TextFit ExtTextOutFitted(int x, int y, UINT options, LPCRECT rect, const CString& text, const RECT& fitTo);
+    // The cell height the fitted drawing uses for a text in a width (DrawText's line rules).
+    int FittingHeight(const CString& text, int width, UINT format) const;
     CSize GetTextExtent(LPCTSTR text, int count) const;
     CSize GetTextExtent(const CString& text) const;
     CSize GetOutputTextExtent(const CString& text) const { return GetTextExtent(text); }

@@ -92,7 +92,8 @@ void CColorLabel::OnPaint()
         format = DT_RIGHT;
     if (m_strText.Find(L'\n') < 0)
         format |= DT_VCENTER | DT_SINGLELINE;
-    dc.DrawText(m_strText, &box, format);
+    // Too wide a text is drawn smaller rather than losing characters.
+    dc.DrawTextFitted(m_strText, &box, format);
     dc.SetTextColor(oldText);
     if (oldFont)
         dc.SelectObject(oldFont);

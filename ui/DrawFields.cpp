@@ -21,13 +21,13 @@ void CMachineState::DrawTextField(CWnd* dialog, int controlId, CString text, CFo
     CFont* oldFont = dc->SelectObject(font);
     dc->SetBkColor(backColor);
     dc->SetTextColor(textColor);
-    if (opaque) {
-        CRect client;
-        control->GetClientRect(&client);
-        dc->ExtTextOut(x, y, ETO_OPAQUE, &client, text, nullptr);
-    } else {
-        dc->ExtTextOut(x, y, 0, nullptr, text, nullptr);
-    }
+    // A text that would pass the control's right edge is drawn smaller, as the labels do.
+    CRect client;
+    control->GetClientRect(&client);
+    if (opaque)
+        dc->ExtTextOutFitted(x, y, ETO_OPAQUE, &client, text, client);
+    else
+        dc->ExtTextOutFitted(x, y, 0, nullptr, text, client);
     if (oldFont)
         dc->SelectObject(oldFont);
     dc->SetTextColor(oldText);

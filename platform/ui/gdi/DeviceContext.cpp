@@ -849,11 +849,11 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     return TextOut(x, y, text.GetString(), text.GetLength());
 }
 
-BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UINT count, LPINT dx)
+namespace {
+
+void ExtTextOutWith(const DcState& s, FontInstance& font, int x, int y, UINT options, LPCRECT rect,
+                    const std::wstring& chars, const int* dx)
 {
-    const DcState& s = *m_state;
-    FontInstance& font = FontOf(s);
-    std::wstring chars = TextOf(text, static_cast<int>(count));
     std::vector<const Glyph*> glyphs;
     font.Glyphs(chars.data(), static_cast<int>(chars.size()), glyphs);
     int px = x + s.dx(), py = y + s.dy();
@@ -877,6 +877,13 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UIN
         }
     }
     DrawGlyphs(s, font, px, py, glyphs, dx, haveRect && (options & ETO_CLIPPED) ? &bounds : nullptr);
+}
+
+}  // namespace
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UINT count, LPINT dx)
+{
+    ExtTextOutWith(*m_state, FontOf(*m_state), x, y, options, rect, TextOf(text, static_cast<int>(count)), dx);
     return TRUE;
 }
 
@@ -951,28 +958,40 @@ std::vector<std::wstring> LayoutLines(FontInstance& font, const std::wstring& te
 
 }  // namespace
 
-int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
-{
-    if (!rect)
-        return 0;
-    const DcState& s = *m_state;
-    FontInstance& font = FontOf(s);
-    std::wstring chars = TextOf(text, count);
-    int rectWidth = rect->right - rect->left;
-    std::vector<std::wstring> lines = LayoutLines(font, chars, format, rectWidth);
-    int lineHeight = font.height;
-    int totalHeight = lineHeight * static_cast<int>(lines.size());
+namespace {
 
-    std::vector<std::vector<const Glyph*>> glyphs(lines.size());
-    std::vector<int> widths(lines.size());
+struct LaidOut {
+    std::vector<std::wstring> lines;
+    std::vector<std::vector<const Glyph*>> glyphs;
+    std::vector<int> widths;
     int maxWidth = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        font.Glyphs(lines[i].data(), static_cast<int>(lines[i].size()), glyphs[i]);
-        widths[i] = Advance(glyphs[i], nullptr);
-        maxWidth = std::max(maxWidth, widths[i]);
+};
+
+LaidOut Lay(FontInstance& font, const std::wstring& chars, UINT format, int rectWidth)
+{
+    LaidOut laid;
+    laid.lines = LayoutLines(font, chars, format, rectWidth);
+    laid.glyphs.resize(laid.lines.size());
+    laid.widths.resize(laid.lines.size());
+    for (size_t i = 0; i < laid.lines.size(); ++i) {
+        font.Glyphs(laid.lines[i].data(), static_cast<int>(laid.lines[i].size()), laid.glyphs[i]);
+        laid.widths[i] = Advance(laid.glyphs[i], nullptr);
+        laid.maxWidth = std::max(laid.maxWidth, laid.widths[i]);
     }
+    return laid;
+}
+
+int DrawTextWith(const DcState& s, FontInstance& font, const std::wstring& chars, LPRECT rect, UINT format,
+                 TextFit* fit)
+{
+    int rectWidth = rect->right - rect->left;
+    LaidOut laid = Lay(font, chars, format, rectWidth);
+    int lineHeight = font.height;
+    int totalHeight = lineHeight * static_cast<int>(laid.lines.size());
+    if (fit)
+        *fit = TextFit{font.height, laid.maxWidth, totalHeight};
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + maxWidth;
+        rect->right = rect->left + laid.maxWidth;
         rect->bottom = rect->top + totalHeight;
         return totalHeight;
     }
@@ -986,21 +1005,88 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     RECT bounds{rect->left + s.dx(), rect->top + s.dy(), rect->right + s.dx(), rect->bottom + s.dy()};
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : &bounds;
     Clipper c = s.clipper();
-    for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+    for (size_t i = 0; i < laid.lines.size(); ++i, y += lineHeight) {
         int x = rect->left;
         if (format & DT_CENTER)
-            x = rect->left + (rectWidth - widths[i]) / 2;
+            x = rect->left + (rectWidth - laid.widths[i]) / 2;
         else if (format & DT_RIGHT)
-            x = rect->right - widths[i];
+            x = rect->right - laid.widths[i];
         int px = x + s.dx(), py = y + s.dy();
         if (s.bkMode == OPAQUE) {
-            RECT cell{px, py, px + widths[i], py + lineHeight}, part = cell;
+            RECT cell{px, py, px + laid.widths[i], py + lineHeight}, part = cell;
             if (!clip || IntersectRect(&part, &cell, clip))
                 c.FillRect(part.left, part.top, part.right, part.bottom, ColorToPixel(s.bkColor));
         }
-        DrawGlyphs(s, font, px, py, glyphs[i], nullptr, clip);
+        DrawGlyphs(s, font, px, py, laid.glyphs[i], nullptr, clip);
     }
     return totalHeight;
+}
+
+// The selected font's description (the default font's when none is selected).
+LOGFONT SelectedLogFont(const DcState& s)
+{
+    auto* font = static_cast<FontImpl*>(s.font.impl.get());
+    return font ? font->logFont : DefaultFont()->logFont;
+}
+
+// The font a text is fitted into a width with: the selected one when the text fits, else the
+// same face at the largest smaller cell height that fits, down to two thirds of the height.
+std::shared_ptr<FontInstance> FittingFont(const DcState& s, const std::wstring& chars, UINT format, int width)
+{
+    FontInstance& selected = FontOf(s);
+    if (chars.empty() || Lay(selected, chars, format, width).maxWidth <= width)
+        return nullptr;
+    LOGFONT logFont = SelectedLogFont(s);
+    const int height = logFont.lfHeight == 0 ? 16 : std::abs(static_cast<int>(logFont.lfHeight));
+    const int sign = logFont.lfHeight < 0 ? -1 : 1;
+    const int floor = (2 * height + 2) / 3;
+    std::shared_ptr<FontInstance> font;
+    for (int h = height - 1; h >= floor && h > 0; --h) {
+        logFont.lfHeight = sign * h;
+        font = ResolveFont(logFont);
+        if (Lay(*font, chars, format, width).maxWidth <= width)
+            return font;
+    }
+    return font;
+}
+
+}  // namespace
+
+int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
+{
+    if (!rect)
+        return 0;
+    return DrawTextWith(*m_state, FontOf(*m_state), TextOf(text, count), rect, format, nullptr);
+}
+
+TextFit CDC::DrawTextFitted(const CString& text, LPRECT rect, UINT format)
+{
+    TextFit fit;
+    if (!rect)
+        return fit;
+    std::wstring chars = text.str();
+    auto font = FittingFont(*m_state, chars, format, rect->right - rect->left);
+    DrawTextWith(*m_state, font ? *font : FontOf(*m_state), chars, rect, format, &fit);
+    return fit;
+}
+
+TextFit CDC::ExtTextOutFitted(int x, int y, UINT options, LPCRECT rect, const CString& text, const RECT& fitTo)
+{
+    std::wstring chars = text.str();
+    FontInstance& selected = FontOf(*m_state);
+    auto fitted = FittingFont(*m_state, chars, DT_SINGLELINE, fitTo.right - x);
+    FontInstance& font = fitted ? *fitted : selected;
+    const int top = y + (selected.height - font.height) / 2;
+    ExtTextOutWith(*m_state, font, x, top, options, rect, chars, nullptr);
+    std::vector<const Glyph*> glyphs;
+    font.Glyphs(chars.data(), static_cast<int>(chars.size()), glyphs);
+    return TextFit{font.height, Advance(glyphs, nullptr), font.height};
+}
+
+int CDC::FittingHeight(const CString& text, int width, UINT format) const
+{
+    auto font = FittingFont(*m_state, text.str(), format, width);
+    return font ? font->height : FontOf(*m_state).height;
 }
 
 int CDC::DrawText(const CString& text, LPRECT rect, UINT format)

@@ -187,3 +187,37 @@ TEST_F(LabelText, TheScreenReportShowsTheLabelsOwnTextAndColours)
     EXPECT_EQ(bg, RGB(0, 0, 255));
 }
 }  // namespace
+
+namespace {
+
+TEST_F(LabelText, ATextWiderThanTheLabelIsDrawnSmallerAndWhole)
+{
+    // "宋体" 28: 12 pixels a half-width character, so the 14 characters need 168.
+    CFont song;
+    ASSERT_TRUE(song.CreateFont(28, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
+    struct Case {
+        int width;
+        int align;
+        int margin;
+    } cases[] = {{150, LABEL_ALIGN_CENTER, 0}, {170, LABEL_ALIGN_LEFT, 10}, {140, LABEL_ALIGN_RIGHT, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " align " << c.align << " margin " << c.margin);
+        CColorLabel label;
+        label.m_nAlign = c.align;
+        label.m_nMarginX = c.margin;
+        Show(label, L"Pressure:28MPa", c.width, 36);
+        label.m_pFont = &song;
+        label.Invalidate();
+        PumpPaints();
+        const RECT ink = Ink();
+        EXPECT_GE(ink.left, c.margin);
+        EXPECT_LE(ink.right, c.width - c.margin);
+        // "P" to "a" both drawn: most of the room is ink
+        EXPECT_GT(ink.right - ink.left, (c.width - 2 * c.margin) * 4 / 5);
+        // still centred on one line
+        EXPECT_GE(ink.top, 4);
+        EXPECT_LE(ink.bottom, 32);
+    }
+}
+
+}  // namespace

@@ -117,3 +117,32 @@ TEST_F(DrawFields, TheControlsNextPaintDrawsOverTheText)
     EXPECT_EQ(At(110, 35), kNavy);
 }
 }  // namespace
+
+namespace {
+
+TEST_F(DrawFields, ATextThatWouldPassTheRightEdgeIsDrawnSmallerAndWhole)
+{
+    // The field is 120 wide: "1000" at 12 pixels a digit from x 80 needs 48 of the 40 left.
+    // Ink: what is not the red background, in field coordinates.
+    auto inkBox = [&] {
+        RECT box{120, 40, 0, 0};
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (At(x, y) != kRed) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                }
+        return box;
+    };
+    After([&] { theMachineState.DrawTextField(&host, kFieldId, L"1000", &font, 80, 6, kWhite, kRed, 1); });
+    const RECT ink = inkBox();
+    EXPECT_GE(ink.left, 80);
+    EXPECT_LE(ink.right, 120);
+    EXPECT_GT(ink.right - ink.left, 30) << "all four digits";
+    // One that fits is drawn at the font's size.
+    After([&] { theMachineState.DrawTextField(&host, kFieldId, L"1000", &font, 4, 6, kWhite, kRed, 1); });
+    const RECT wide = inkBox();
+    EXPECT_GT(wide.right - wide.left, ink.right - ink.left);
+}
+
+}  // namespace
