@@ -157,20 +157,26 @@ TEST_F(PageLayoutE2e, GermanPage9ShowsThePumpingModeWhole)
         },
         kTimeoutMs, 1));
     ExpectNoTextLabelsOverlap(9);
-    // The text's lit columns: the digit is the last part of the centred text, so the right fifth
-    // of the cell has some.
+    // The text's lit columns: clear of both edges of the cell (a text cut there reaches them),
+    // and the digit, the last part of the centred text, lit in the cell's right fifth.
     const std::string png = dir.Join("page9-gr.png");
     ASSERT_EQ(pump.Bench("shot " + png), "ok");
     testsupport::ShotImage image;
     ASSERT_TRUE(image.Load(png));
     const int width = mode.rect.right - mode.rect.left;
-    int lastLit = -1;
-    for (int x = mode.rect.left; x < mode.rect.right; ++x)
+    int firstLit = -1, lastLit = -1;
+    for (int x = mode.rect.left; x < mode.rect.right; ++x) {
         for (int y = mode.rect.top; y < mode.rect.bottom; ++y) {
             const testsupport::Rgb p = image.At(x, y);
-            if (p.r > 128 && p.g > 128 && p.b > 128)
+            if (p.r > 128 && p.g > 128 && p.b > 128) {
+                if (firstLit < 0)
+                    firstLit = x;
                 lastLit = x;
+            }
         }
+    }
+    EXPECT_GT(firstLit, mode.rect.left + 1) << Describe(mode);
+    EXPECT_LT(lastLit, mode.rect.right - 2) << Describe(mode);
     EXPECT_GE(lastLit, mode.rect.right - width / 5) << Describe(mode);
 }
 
