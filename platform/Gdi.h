@@ -313,9 +313,29 @@ struct TextFit {
     int height = 0;
 };
 
+// The text drawn into one window since its last paint began, line by line (texts drawn on the
+// same cell rows, such as characters drawn one at a time, make one line).
+class DrawnText {
+public:
+    void Clear();
+    // A drawn line: the font's cell height and the line's cell box in target pixels.
+    void Add(int size, const RECT& box);
+    bool Empty() const { return m_lines.empty(); }
+    // The smallest size drawn, the widest line, the height from the first line's top to the
+    // last line's bottom.
+    TextFit Summary() const;
+
+private:
+    struct Line {
+        int size;
+        RECT box;
+    };
+    std::vector<Line> m_lines;
+};
+
 // Where a context draws: pixels 0x00RRGGBB, stride in pixels; origin is where the context's
 // logical (0, 0) lies in target pixels (a window's client origin on the screen); clip holds
-// the visible rectangles in target pixels.
+// the visible rectangles in target pixels; drawn, when set, is told of every text drawn.
 struct DrawTarget {
     uint32_t* pixels = nullptr;
     int width = 0;
@@ -323,6 +343,7 @@ struct DrawTarget {
     int stride = 0;
     POINT origin{0, 0};
     std::vector<RECT> clip;
+    std::shared_ptr<DrawnText> drawn;
 };
 
 #define TRANSPARENT 1

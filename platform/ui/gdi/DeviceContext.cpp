@@ -849,7 +849,53 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     return TextOut(x, y, text.GetString(), text.GetLength());
 }
 
+// ---------------------------------------------------------------- drawn text
+
 namespace {
+constexpr size_t kMaxDrawnLines = 64;
+}
+
+void DrawnText::Clear() { m_lines.clear(); }
+
+void DrawnText::Add(int size, const RECT& box)
+{
+    for (Line& line : m_lines) {
+        if (line.box.top == box.top && line.box.bottom == box.bottom) {
+            line.size = std::min(line.size, size);
+            line.box.left = std::min(line.box.left, box.left);
+            line.box.right = std::max(line.box.right, box.right);
+            return;
+        }
+    }
+    if (m_lines.size() < kMaxDrawnLines)
+        m_lines.push_back(Line{size, box});
+}
+
+TextFit DrawnText::Summary() const
+{
+    TextFit fit;
+    if (m_lines.empty())
+        return fit;
+    LONG top = m_lines.front().box.top, bottom = m_lines.front().box.bottom;
+    fit.size = m_lines.front().size;
+    for (const Line& line : m_lines) {
+        fit.size = std::min(fit.size, line.size);
+        fit.width = std::max(fit.width, static_cast<int>(line.box.right - line.box.left));
+        top = std::min(top, line.box.top);
+        bottom = std::max(bottom, line.box.bottom);
+    }
+    fit.height = static_cast<int>(bottom - top);
+    return fit;
+}
+
+namespace {
+
+// Tells the target's record of drawn text of a line drawn with its cell at device (x, y).
+void NoteLine(const DcState& s, const FontInstance& font, int x, int y, int width)
+{
+    if (s.target.drawn)
+        s.target.drawn->Add(font.height, RECT{x, y, x + width, y + font.height});
+}
 
 void ExtTextOutWith(const DcState& s, FontInstance& font, int x, int y, UINT options, LPCRECT rect,
                     const std::wstring& chars, const int* dx)
@@ -877,6 +923,8 @@ void ExtTextOutWith(const DcState& s, FontInstance& font, int x, int y, UINT opt
         }
     }
     DrawGlyphs(s, font, px, py, glyphs, dx, haveRect && (options & ETO_CLIPPED) ? &bounds : nullptr);
+    if (!chars.empty())
+        NoteLine(s, font, px, py, width);
 }
 
 }  // namespace
@@ -1018,6 +1066,8 @@ int DrawTextWith(const DcState& s, FontInstance& font, const std::wstring& chars
                 c.FillRect(part.left, part.top, part.right, part.bottom, ColorToPixel(s.bkColor));
         }
         DrawGlyphs(s, font, px, py, laid.glyphs[i], nullptr, clip);
+        if (!chars.empty())
+            NoteLine(s, font, px, py, laid.widths[i]);
     }
     return totalHeight;
 }

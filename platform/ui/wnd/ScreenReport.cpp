@@ -84,6 +84,11 @@ void Describe(const WindowRecord* record, std::string& out, bool& first)
         AppendColor(out, fg);
         out += ",\"bg\":";
         AppendColor(out, bg);
+        if (!record->drawn->Empty()) {
+            const TextFit drawn = record->drawn->Summary();
+            std::snprintf(buffer, sizeof(buffer), ",\"drawn\":[%d,%d,%d]", drawn.size, drawn.width, drawn.height);
+            out += buffer;
+        }
         std::snprintf(buffer, sizeof(buffer), ",\"page\":%d}", record->object->GetPageNumber());
         out += buffer;
     }

@@ -257,7 +257,9 @@ static DrawTarget WindowAreaTarget(HWND window, bool clientOnly)
     if (!record)
         return ScreenTarget(POINT{0, 0}, {});
     const RECT area = clientOnly ? ClientRectOnScreen(record) : WindowRectOnScreen(record);
-    return ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
+    DrawTarget target = ScreenTarget(POINT{area.left, area.top}, VisibleRegion(record, clientOnly));
+    target.drawn = record->drawn;
+    return target;
 }
 
 // Paints the screen black over the region.
@@ -428,7 +430,10 @@ CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr)
     record->erase = false;
     if (g_paintingWindow == m_hWnd)
         g_paintBegun = true;
-    SetTarget(ScreenTarget(POINT{client.left, client.top}, std::move(clip)));
+    record->drawn->Clear();
+    DrawTarget target = ScreenTarget(POINT{client.left, client.top}, std::move(clip));
+    target.drawn = record->drawn;
+    SetTarget(target);
     m_ps.hdc = GetSafeHdc();
     if (erase && !GetTarget().clip.empty())
         DispatchToWindow(record, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<CDC*>(this)), 0);

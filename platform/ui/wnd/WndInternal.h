@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct WindowRecord {
     bool erase = false;
     RECT invalid{};  // client coordinates
     bool destroying = false;
+    // The text drawn into the window since its last paint began (the bench reports it).
+    std::shared_ptr<DrawnText> drawn = std::make_shared<DrawnText>();
 };
 
 struct QueueItem {

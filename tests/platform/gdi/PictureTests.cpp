@@ -53,7 +53,7 @@ TEST(MemoryDc, BlitKeepsTheTargetWhereTheSourceHasNoPixelsAndHonoursTheClip)
 {
     std::vector<uint32_t> pixels(6 * 3, ColorToPixel(kBlue));
     CDC screen;
-    screen.SetTarget(DrawTarget{pixels.data(), 6, 3, 6, {0, 0}, {RECT{0, 0, 4, 3}}});
+    screen.SetTarget(DrawTarget{pixels.data(), 6, 3, 6, {0, 0}, {RECT{0, 0, 4, 3}}, nullptr});
     CDC memory;
     memory.CreateCompatibleDC(&screen);
     CBitmap bitmap;

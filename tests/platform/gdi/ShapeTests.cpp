@@ -142,7 +142,7 @@ TEST(Clip, OnlyTheClipListIsPainted)
 {
     std::vector<uint32_t> pixels(8 * 4, 0);
     CDC dc;
-    DrawTarget target{pixels.data(), 8, 4, 8, {0, 0}, {RECT{0, 0, 2, 4}, RECT{5, 1, 8, 3}}};
+    DrawTarget target{pixels.data(), 8, 4, 8, {0, 0}, {RECT{0, 0, 2, 4}, RECT{5, 1, 8, 3}}, nullptr};
     dc.SetTarget(target);
     dc.FillSolidRect(0, 0, 8, 4, kBrush);
     CPen pen(PS_SOLID, 1, kPen);
@@ -164,7 +164,7 @@ TEST(Clip, EmptyClipListDrawsNothing)
 {
     std::vector<uint32_t> pixels(4 * 4, 0);
     CDC dc;
-    dc.SetTarget(DrawTarget{pixels.data(), 4, 4, 4, {0, 0}, {}});
+    dc.SetTarget(DrawTarget{pixels.data(), 4, 4, 4, {0, 0}, {}, nullptr});
     dc.FillSolidRect(0, 0, 4, 4, kBrush);
     dc.Rectangle(0, 0, 4, 4);
     dc.Ellipse(0, 0, 4, 4);
@@ -177,7 +177,7 @@ TEST(Clip, ClipRectanglesBeyondTheTargetAreCut)
 {
     std::vector<uint32_t> pixels(4 * 3 + 4, 0x123456);  // four guard pixels after the target
     CDC dc;
-    dc.SetTarget(DrawTarget{pixels.data(), 4, 3, 4, {0, 0}, {RECT{-10, -10, 100, 100}}});
+    dc.SetTarget(DrawTarget{pixels.data(), 4, 3, 4, {0, 0}, {RECT{-10, -10, 100, 100}}, nullptr});
     dc.FillSolidRect(-5, -5, 50, 50, kBrush);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(pixels[i], ColorToPixel(kBrush));
@@ -190,7 +190,7 @@ TEST(Origin, LogicalOriginLandsAtTheTargetOrigin)
     // A window whose client area starts at (3, 2) on a 6 x 4 screen, with a stride wider than it.
     std::vector<uint32_t> pixels(8 * 4, 0);
     CDC dc;
-    dc.SetTarget(DrawTarget{pixels.data(), 6, 4, 8, {3, 2}, {RECT{3, 2, 6, 4}}});
+    dc.SetTarget(DrawTarget{pixels.data(), 6, 4, 8, {3, 2}, {RECT{3, 2, 6, 4}}, nullptr});
     CBrush brush(kBrush);
     dc.SelectObject(&brush);
     dc.SelectStockObject(NULL_PEN);

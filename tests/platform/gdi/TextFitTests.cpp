@@ -1,5 +1,6 @@
 // Texts that do not fit their rectangle: drawn at the largest smaller size of the same face that
-// fits, not below two thirds of the font's size (then cut), several lines sized by the widest.
+// fits, not below two thirds of the font's size (then cut), several lines sized by the widest;
+// and the record of what was drawn that the bench reports.
 #include <gtest/gtest.h>
 #include "platform/Files.h"
 #include "tests/platform/gdi/Canvas.h"
@@ -134,6 +135,42 @@ TEST(TextFit, ATextOutEndsWithinTheRightEdgeAndKeepsItsCellCentre)
     EXPECT_EQ(fit.size, 28);
     EXPECT_EQ(fit.width, 36);
     EXPECT_EQ(a.pixels, b.pixels);
+}
+
+TEST(DrawnText, LinesOfTheSameRowsMakeOneLine)
+{
+    DrawnText drawn;
+    EXPECT_TRUE(drawn.Empty());
+    drawn.Add(28, RECT{10, 5, 22, 33});
+    drawn.Add(28, RECT{22, 5, 34, 33});   // the next character of the line
+    drawn.Add(26, RECT{0, 33, 20, 59});   // a second line
+    EXPECT_FALSE(drawn.Empty());
+    const TextFit fit = drawn.Summary();
+    EXPECT_EQ(fit.size, 26);
+    EXPECT_EQ(fit.width, 24);
+    EXPECT_EQ(fit.height, 54);
+    drawn.Clear();
+    EXPECT_TRUE(drawn.Empty());
+    EXPECT_EQ(drawn.Summary().width, 0);
+}
+
+TEST(DrawnText, TheTargetIsToldOfWhatIsDrawnNotOfWhatIsMeasured)
+{
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(28, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0x20, L"宋体"));
+    std::vector<uint32_t> pixels(200 * 100);
+    auto drawn = std::make_shared<DrawnText>();
+    CDC dc;
+    dc.SetTarget(DrawTarget{pixels.data(), 200, 100, 200, {0, 0}, {RECT{0, 0, 200, 100}}, drawn});
+    dc.SelectObject(&font);
+    CRect measure(0, 0, 200, 100);
+    dc.DrawText(L"中文", -1, &measure, DT_CALCRECT);
+    EXPECT_TRUE(drawn->Empty());
+    CRect rect(0, 0, 100, 80);
+    dc.DrawTextFitted(L"Pressure:28MPa", &rect, kOneLine);
+    EXPECT_EQ(drawn->Summary().size, 19);
+    EXPECT_EQ(drawn->Summary().width, 112);
+    EXPECT_EQ(drawn->Summary().height, 19);
 }
 
 }  // namespace
