@@ -85,7 +85,11 @@ std::vector<ScreenWindowInfo> ParseScreen(const std::string& answer)
         if (p == std::string::npos || !ReadString(answer, p, w.text))
             return {};
         const size_t next = answer.find("{\"id\":", p);
-        const size_t page = FindKey(answer, "page", p, next == std::string::npos ? answer.size() : next);
+        const size_t end = next == std::string::npos ? answer.size() : next;
+        const size_t drawn = FindKey(answer, "drawn", p, end);
+        if (drawn != std::string::npos)
+            w.hasDrawn = std::sscanf(answer.c_str() + drawn, "[%d,%d,%d]", &w.drawn[0], &w.drawn[1], &w.drawn[2]) == 3;
+        const size_t page = FindKey(answer, "page", p, end);
         if (page != std::string::npos)
             w.page = std::atoi(answer.c_str() + page);
         windows.push_back(std::move(w));

@@ -18,6 +18,8 @@ struct ScreenWindowInfo {
     std::string cls;
     ScreenRect rect;
     std::string text;  // unescaped, UTF-8
+    bool hasDrawn = false;
+    int drawn[3] = {0, 0, 0};  // the size the text was drawn at, its width and height
     int page = 0;
 };
 

@@ -71,6 +71,26 @@ protected:
             }
         }
     }
+    void ExpectSingleLineTextsDrawnInside(int page)
+    {
+        std::vector<ScreenWindowInfo> labels;
+        WaitUntil(
+            [&] {
+                peer.ReadFramesFor(20);
+                labels = Labels(page);
+                for (const ScreenWindowInfo& w : labels)
+                    if (testsupport::HasVisibleText(w.text) && !w.hasDrawn)
+                        return false;
+                return true;
+            },
+            kTimeoutMs, 1);
+        for (const ScreenWindowInfo& w : labels) {
+            if (!testsupport::HasVisibleText(w.text) || w.text.find('\n') != std::string::npos)
+                continue;
+            EXPECT_TRUE(w.hasDrawn) << Describe(w);
+            EXPECT_LE(w.drawn[1], w.rect.right - w.rect.left) << Describe(w) << " drawn " << w.drawn[1] << " wide";
+        }
+    }
     void ExpectNothingInTheSoftKeyColumn(int page)
     {
         for (const ScreenWindowInfo& w : Labels(page)) {
@@ -117,6 +137,7 @@ TEST_P(PageLayoutE2e, TheBoomCurrentRangePagesKeepTheirTextsApartWithFourDigitCu
             kTimeoutMs, 1));
         ExpectNoTextLabelsOverlap(page.number);
         ExpectNothingInTheSoftKeyColumn(page.number);
+        ExpectSingleLineTextsDrawnInside(page.number);
         // The rules between the sections (labels two pixels high) are whole: nothing lies on them.
         const std::vector<ScreenWindowInfo> labels = Labels(page.number);
         for (const ScreenWindowInfo& rule : labels) {
@@ -157,6 +178,7 @@ TEST_F(PageLayoutE2e, GermanPage9ShowsThePumpingModeWhole)
         },
         kTimeoutMs, 1));
     ExpectNoTextLabelsOverlap(9);
+    ExpectSingleLineTextsDrawnInside(9);
     // The text's lit columns: clear of both edges of the cell (a text cut there reaches them),
     // and the digit, the last part of the centred text, lit in the cell's right fifth.
     const std::string png = dir.Join("page9-gr.png");
