@@ -84,6 +84,7 @@ void CBoomLogGridPage::Refresh()
         for (int key = kKeyPrev; key <= kKeyConfirm; ++key)
             m_softKeys[key].m_strText.Empty();
         m_softKeys[kKeySelect].m_nShape = LABEL_SHAPE_BOX;
+        m_grid.SetSelectedRange(-1, -1, -1, -1, FALSE);
         for (int key = kKeyPrev; key <= kKeyConfirm; ++key)
             m_softKeys[key].Invalidate(TRUE);
         m_grid.Invalidate(TRUE);
@@ -101,6 +102,7 @@ void CBoomLogGridPage::Refresh()
     SetPageCaptions();
     for (unsigned row = 1; row <= m_nRowsShown; ++row)
         FillRow(static_cast<int>(row), m_nPageIndex * m_nRowsPerPage + row - 1);
+    SelectTheRowF6Opens();
     // The record list's times are wider than its headers.
     if (m_sizeToContents)
         SizeToContents();
@@ -108,6 +110,15 @@ void CBoomLogGridPage::Refresh()
     for (int key = kKeyPrev; key <= kKeyConfirm; ++key)
         m_softKeys[key].Invalidate(TRUE);
     Invalidate(TRUE);
+}
+
+// F6 takes a selection beyond the shown rows, or none, as row 1: so row 1 is shown selected.
+void CBoomLogGridPage::SelectTheRowF6Opens()
+{
+    const int first = m_grid.GetSelectedCellRange().GetMinRow();
+    if (first >= 0 && static_cast<unsigned>(first) <= m_nRowsShown)
+        return;
+    m_grid.SetSelectedRange(1, 0, 1, m_grid.GetColumnCount() - 1, FALSE);
 }
 
 unsigned CBoomLogGridPage::SelectedRow() const

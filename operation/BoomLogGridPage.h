@@ -44,6 +44,7 @@ protected:
 
 private:
     void BlankDataCells();
+    void SelectTheRowF6Opens();
     void SizeToContents();
 
     const wchar_t* m_pageTitle;

@@ -49,7 +49,8 @@ void CFaultOccurrenceDlg::Relayout()
     LayoutPageLabels(this, m_nTextGroup, labels);
 
     LabelSpec rows[OCCURRENCE_LABELS];
-    rows[0] = {IDC_OCCURRENCE_FIRST_ROW, HalfSize(2, 60, 386, 25), kRecordRowLook, NoText()};
+    // The name row ends short of the soft-key column (x 580).
+    rows[0] = {IDC_OCCURRENCE_FIRST_ROW, HalfSize(2, 60, 384, 25), kRecordRowLook, NoText()};
     for (int k = 1; k <= OCCURRENCES_PER_PAGE; ++k)
         rows[k] = {IDC_OCCURRENCE_FIRST_ROW + k, HalfSize(0, 82 + 28 * (k - 1), 380, 25), kRecordRowLook, NoText()};
     rows[OCCURRENCE_PAGE_LINE] = {IDC_OCCURRENCE_FIRST_ROW + OCCURRENCE_PAGE_LINE, HalfSize(130, 316, 200, 25),

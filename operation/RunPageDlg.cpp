@@ -186,6 +186,19 @@ void CallHook(void (*hook)(CRunPageDlg&), CRunPageDlg& page)
 }  // namespace
 
 // ---------------------------------------------------------------- formats
+CString FormatSignedDecimal(double value, int decimals)
+{
+    CString text;
+    text.Format(L"%.*f", decimals, value);
+    if (text.GetLength() == 0 || text[0] != L'-')
+        return text;
+    for (int i = 1; i < text.GetLength(); ++i)
+        if (text[i] >= L'1' && text[i] <= L'9')
+            return text;
+    text.Delete(0);  // rounded to zero: no sign
+    return text;
+}
+
 CString FormatRunDate(int year, int month, int day)
 {
     const int m = month % 13;
@@ -219,23 +232,16 @@ CString FormatInclination(BYTE low, BYTE high, bool negated)
     float value = static_cast<float>(raw) * 0.001f;
     if (negated)
         value = -value;
-    CString text;
-    text.Format(L"%.1f", static_cast<double>(value));
-    return text;
+    return FormatSignedDecimal(static_cast<double>(value), 1);
 }
 
 CString FormatTurretAngle(BYTE low, BYTE high, BYTE sign, int language, int* gaugeValue)
 {
-    const double angle = U16(low, high) * 0.1;
-    const bool positive = sign == 0;
+    const double magnitude = U16(low, high) * 0.1;
+    const double angle = sign == 0 ? magnitude : -magnitude;
     if (gaugeValue)
-        *gaugeValue = positive ? static_cast<int>(angle) : static_cast<int>(-angle);
-    CString text;
-    if (language == 0)
-        text.Format(positive ? L"转塔:%.1f°" : L"转塔:-%.1f°", angle);
-    else
-        text.Format(positive ? L"Angle:%.1f°" : L"Angle:-%.1f°", angle);
-    return text;
+        *gaugeValue = static_cast<int>(angle);
+    return CString(language == 0 ? L"转塔:" : L"Angle:") + FormatSignedDecimal(angle, 1) + L"°";
 }
 
 CString PumpStateText(int state, int language)
@@ -359,9 +365,10 @@ void CRunPageDlg::RegisterTemplate()
     add(IDC_RUN_PUMP_ARROW, 2, 406, 37, 35);
     add(2730, 50, 403, 220, 34);
     add(1044, 431, 408, 108, 32);
+    // The metering time lies above the alarm line where they overlap.
+    add(1043, 431, 447, 145, 33);
     add(IDC_RUN_ALARM_ICON, 0, 444, 35, 36, IDB_ALARM_ICON);
     add(2731, 36, 443, 477, 37);
-    add(1043, 431, 447, 145, 33);
     add(kDisplacementGauge.id, 0, 62, 150, 98);
     add(kStrokeRateGauge.id, 426, 62, 150, 98);
     add(kEngineSpeedGauge.id, 167, 136, 250, 138);
@@ -611,10 +618,7 @@ void CRunPageDlg::UpdateField(int field, COLORREF textColor, COLORREF backColor,
     case 11: {
         const bool positive = theMachineState.ControllerRunFlags[0].load() == 1;
         const int degrees = theMachineState.ControllerRunFlags[1].load();
-        if (chinese)
-            text.Format(positive ? L"油温:%d°" : L"油温:-%d°", degrees);
-        else
-            text.Format(positive ? L"Temp.:%d°" : L"Temp.:-%d°", degrees);
+        text = CString(chinese ? L"油温:" : L"Temp.:") + FormatSignedDecimal(positive ? degrees : -degrees, 0) + L"°";
         SetFieldLabel(m_fields[LABEL_OIL_TEMP], text, textColor, backColor);
         break;
     }

@@ -105,6 +105,8 @@ extern int TurretGaugeValue;         // whole degrees
 CString FormatRunDate(int year, int month, int day);
 // "%02d:%02d:%02d" of hour mod 24, minute mod 60, second mod 60.
 CString FormatRunTime(int hour, int minute, int second);
+// "%.*f" of a value; one that rounds to zero shows as zero without a sign ("0.0", not "-0.0").
+CString FormatSignedDecimal(double value, int decimals);
 // The value of a signed 16-bit little-endian pair in thousandths of a degree, "%.1f", and its
 // negation.
 CString FormatInclination(BYTE low, BYTE high, bool negated);

@@ -167,10 +167,17 @@ void CBoomRangeDlg::Relayout()
     const int marks = lines / 2;
     const int firstMark = 3 * lines;
     const int firstRule = firstMark + marks + 1;  // one caption between the marks and the rules
+    // Where the readouts stand at x 156 (the other languages, but page 14) they would reach 12
+    // pixels into the marks beside them: the marks move right by those 12 pixels, to the keys.
+    const bool wideReadouts = !chinese && !(slow && m_first);
     for (int j = 0; j < marks; ++j)
-        captionRects[firstMark + j] = Design(177, 24 + 34 * j, 12, 14);
+        captionRects[firstMark + j] = Design(wideReadouts ? 181 : 177, 24 + 34 * j, 12, 14);
     for (int j = 0; j < marks; ++j)
         captionRects[firstRule + j] = Design(5, 49 + 34 * j, 183, 1);
+    // On the second pages caption 26 starts on the last rule's line and would hide its left part:
+    // that rule lies one unit (2 pixels) higher.
+    if (!m_first)
+        captionRects[firstRule + marks - 1] = Design(5, 49 + 34 * (marks - 1) - 1, 183, 1);
     RectPair defaultCell;
     if (m_first) {
         captionRects[kUnitCaption] = chinese ? Design(3, 156, 23, 11) : Design(3, 156, 143, 11);

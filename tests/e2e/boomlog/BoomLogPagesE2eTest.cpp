@@ -3,12 +3,15 @@
 // a page's text its footer), and page 74's export into the USB folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include "tests/support/ControllerScript.h"
+#include "tests/support/ShotImage.h"
 
 namespace fs = std::filesystem;
 using testsupport::WaitUntil;
@@ -113,6 +116,40 @@ protected:
         }
         return "";
     }
+    // The rows of the grid (id 1) drawn in the selection's navy, down its first column:
+    // {first, last} in screen pixels, {-1, -1} for none.
+    std::pair<int, int> SelectedBand(int page)
+    {
+        const std::string screen = pump.Bench("screen");
+        const std::string tail = ",\"page\":" + std::to_string(page) + "}";
+        int left = 0, top = 0, right = 0, bottom = 0;
+        for (size_t at = screen.find("{\"id\":1,"); at != std::string::npos; at = screen.find("{\"id\":1,", at + 1)) {
+            const size_t end = screen.find(tail, at);
+            const size_t next = screen.find("{\"id\":", at + 1);
+            if (end == std::string::npos || (next != std::string::npos && next < end))
+                continue;
+            const size_t rect = screen.find("\"rect\":[", at);
+            if (std::sscanf(screen.c_str() + rect + 8, "%d,%d,%d,%d", &left, &top, &right, &bottom) != 4)
+                return {-1, -1};
+            break;
+        }
+        const std::string png = dir.Join("grid-" + std::to_string(++m_shots) + ".png");
+        testsupport::ShotImage image;
+        if (pump.Bench("shot " + png) != "ok" || !image.Load(png))
+            return {-1, -1};
+        const testsupport::Rgb navy{0, 0, 128};
+        int first = -1, last = -1;
+        for (int y = top; y < bottom; ++y) {
+            if (image.At(left + 2, y) == navy) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        return {first, last};
+    }
+    int m_shots = 0;
+
     bool WaitForText(int page, int id, const std::string& text)
     {
         return WaitUntil([&] { peer.ReadFramesFor(20); return Text(page, id) == text; }, kTimeoutMs, 5);
@@ -147,9 +184,16 @@ TEST_F(BoomLogPagesE2e, DaysHoursRecordsAndOneRecord)
     EXPECT_EQ(Line(70, 1, 2), "2\t2026年05月06日");
     EXPECT_EQ(Line(70, 1, 3), "\t");
     EXPECT_EQ(Text(70, 2700), "导入\nＵ盘");
-
-    // The day without records: no hours, F3 to F6 blank.
+    // Row 1, the row F6 opens, is shown selected from the start; F5 steps one row down and wraps.
+    const auto row1 = SelectedBand(70);
+    ASSERT_GT(row1.first, 0);
     Key("F5");
+    const auto row2 = SelectedBand(70);
+    EXPECT_GT(row2.first, row1.second);
+    Key("F5");
+    EXPECT_EQ(SelectedBand(70), row1);
+
+    // The day without records: no hours, F3 to F6 blank, nothing selected.
     Key("F5");
     Key("F6");
     ASSERT_TRUE(WaitForShown(71));
@@ -157,6 +201,7 @@ TEST_F(BoomLogPagesE2e, DaysHoursRecordsAndOneRecord)
     EXPECT_EQ(Line(71, 1, 1), "\t");
     EXPECT_EQ(Text(71, 2705), "");
     EXPECT_EQ(Text(71, 2702), "");
+    EXPECT_EQ(SelectedBand(71).first, -1);
     Key("F2");
     ASSERT_TRUE(WaitForShown(70));
 
@@ -167,6 +212,7 @@ TEST_F(BoomLogPagesE2e, DaysHoursRecordsAndOneRecord)
     EXPECT_TRUE(WaitForText(71, 0, "第 1 页/共 1 页  共 2 条")) << Text(71, 0);
     EXPECT_EQ(Line(71, 1, 1), "1\t2026年05月07日   8时");
     EXPECT_EQ(Line(71, 1, 2), "2\t2026年05月07日   9时");
+    EXPECT_EQ(SelectedBand(71), row1);
 
     // Hour 8: thirteen records, twelve on the first page, the 13th on the second.
     Key("F6");
@@ -176,6 +222,7 @@ TEST_F(BoomLogPagesE2e, DaysHoursRecordsAndOneRecord)
     EXPECT_EQ(Line(72, 1, 1), "26-05-07 08:10:00\t123.4\t45.0\t120.0\t90.0\t60.0\t30.0");
     EXPECT_EQ(Line(72, 1, 12), "26-05-07 08:10:11\t123.4\t46.1\t120.0\t90.0\t60.0\t30.0");
     EXPECT_EQ(Text(72, 2703), "下页");
+    EXPECT_GT(SelectedBand(72).first, 0);
     Key("F4");
     EXPECT_TRUE(WaitForText(72, 0, "第 2 页/共 2 页  共 13 条")) << Text(72, 0);
     EXPECT_EQ(Line(72, 1, 1), "26-05-07 08:10:12\t123.4\t46.2\t120.0\t90.0\t60.0\t30.0");
@@ -195,7 +242,6 @@ TEST_F(BoomLogPagesE2e, DaysHoursRecordsAndOneRecord)
     Key("F2");
     Key("F2");
     ASSERT_TRUE(WaitForShown(71));
-    Key("F5");
     Key("F5");
     Key("F6");
     ASSERT_TRUE(WaitForShown(72));
@@ -376,8 +422,7 @@ TEST_F(BoomLogPagesE2e, TheHourTheControllerIsInIsAlwaysReloaded)
     EXPECT_TRUE(WaitForText(70, 0, "第 1 页/共 1 页  共 2 条")) << Text(70, 0);
     Key("F6");
     ASSERT_TRUE(WaitForShown(71));
-    Key("F5");
-    Key("F5");
+    Key("F5");  // from row 1, selected on entry
     Key("F6");  // hour 9, the controller's hour
     ASSERT_TRUE(WaitForShown(72));
     EXPECT_TRUE(WaitForText(72, 0, "第 1 页/共 1 页  共 1 条")) << Text(72, 0);

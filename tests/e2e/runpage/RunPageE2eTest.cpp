@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/ControllerScript.h"
+#include "tests/support/ShotImage.h"
 
 namespace fs = std::filesystem;
 using testsupport::WaitUntil;
@@ -59,6 +60,46 @@ protected:
         peer.ReadFramesFor(150);
         ASSERT_EQ(pump.Bench("key none"), "ok");
     }
+    // The lit (red text) pixels of a shot inside [left, right) x [top, bottom): their count and
+    // the leftmost column, -1 for none.
+    struct Lit {
+        int count = 0;
+        int leftmost = -1;
+    };
+    Lit RedPixels(const std::string& name, int left, int top, int right, int bottom)
+    {
+        const std::string png = dir.Join(name);
+        testsupport::ShotImage image;
+        Lit lit;
+        if (pump.Bench("shot " + png) != "ok" || !image.Load(png))
+            return lit;
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y) {
+                const testsupport::Rgb p = image.At(x, y);
+                if (p.r > 150 && p.g < 100 && p.b < 100) {
+                    ++lit.count;
+                    if (lit.leftmost < 0)
+                        lit.leftmost = x;
+                }
+            }
+        return lit;
+    }
+    // Where window id lies in the screen's z-order (from the bottom); -1 when it is not shown.
+    int ZOrder(int id)
+    {
+        const std::string screen = pump.Bench("screen");
+        const size_t at = screen.find("{\"id\":" + std::to_string(id) + ",");
+        if (at == std::string::npos)
+            return -1;
+        int index = 0;
+        for (size_t p = screen.find("{\"id\":"); p < at; p = screen.find("{\"id\":", p + 1))
+            ++index;
+        return index;
+    }
+    // The fault frames: code 2 alone (a short alarm text), then longFault (a text that reaches
+    // into the metering field).
+    void MeteringTimeLiesAboveTheAlarmLine(uint8_t language, const char* shortAlarm, const char* longFault,
+                                           const char* longAlarm);
     void WriteLanguage(uint8_t language)
     {
         fs::create_directories(pump.RootDir() + "/VornKW");
@@ -200,6 +241,69 @@ TEST_F(RunPageE2e, TheEnglishAlarmLineShowsTheEnglishNameOfACodeWithoutARow)
     EXPECT_TRUE(saw32) << ScreenWindow(2731);
     EXPECT_TRUE(saw44) << ScreenWindow(2731);
     EXPECT_EQ(other, "") << "another fault's text";
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+// The metering time (431-576 of the bottom row) lies above the alarm line (36-513): while the
+// meter runs its text is lit from its own left edge; stopped, the alarm line shows there again.
+void RunPageE2e::MeteringTimeLiesAboveTheAlarmLine(uint8_t language, const char* shortAlarm, const char* longFault,
+                                                   const char* longAlarm)
+{
+    constexpr int kOverlapLeft = 431, kOverlapRight = 513, kRowTop = 447, kRowBottom = 480;
+    const std::string tag = std::to_string(language);
+    WriteLanguage(language);
+    StartAndReachTheRunPage();
+    if (HasFatalFailure())
+        return;
+    SendValues();
+    ASSERT_TRUE(peer.SendLine("1C1F1105#02000000"));  // fault code 2 alone: ends left of the field
+    ASSERT_TRUE(WaitForWindow(2731, shortAlarm)) << ScreenWindow(2731);
+
+    PressAndRelease("F4");
+    ASSERT_TRUE(WaitForWindow(1043, "时\"")) << ScreenWindow(1043);
+    EXPECT_GT(ZOrder(1043), ZOrder(2731));
+    const Lit running = RedPixels("meter-" + tag + ".png", kOverlapLeft, kRowTop, kOverlapRight, kRowBottom);
+    EXPECT_GT(running.count, 50);
+    EXPECT_GE(running.leftmost, kOverlapLeft);
+    EXPECT_LT(running.leftmost, kOverlapLeft + 14) << "the text starts at the field's left edge";
+
+    PressAndRelease("F4");
+    ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return ScreenWindow(1043).empty(); }, kTimeoutMs, 1));
+    ASSERT_TRUE(peer.SendLine(longFault));
+    ASSERT_TRUE(WaitForWindow(2731, longAlarm)) << ScreenWindow(2731);
+    const Lit stopped = RedPixels("alarm-" + tag + ".png", kOverlapLeft, kRowTop, kOverlapRight, kRowBottom);
+    EXPECT_GT(stopped.count, 20) << "the alarm line's own text shows where the stopped meter was";
+    EXPECT_EQ(pump.Bench("quit"), "ok");
+}
+
+TEST_F(RunPageE2e, TheMeteringTimeLiesAboveTheAlarmLineInChinese)
+{
+    MeteringTimeLiesAboveTheAlarmLine(0, "2:发动机测速故障", "1C1F1105#01000000", "1:水平角度过大,请收回臂架,调平车体");
+}
+
+TEST_F(RunPageE2e, TheMeteringTimeLiesAboveTheAlarmLineInEnglish)
+{
+    MeteringTimeLiesAboveTheAlarmLine(1, "Engine speed testing fault", "1C1F1105#04000000",
+                                      "Inclination sensor communicate fault");
+}
+
+// A value that rounds to zero shows no sign: inclinations of -0.03 degrees, a negative zero
+// turret angle and a negative zero oil temperature.
+TEST_F(RunPageE2e, ValuesThatRoundToZeroShowNoSign)
+{
+    StartAndReachTheRunPage();
+    SendValues();
+    ASSERT_TRUE(WaitForWindow(2717, Text("转塔:-1234.5°"))) << ScreenWindow(2717);
+    ASSERT_TRUE(WaitForWindow(1045, Text("油温:-12°"))) << ScreenWindow(1045);
+    ASSERT_TRUE(peer.SendLine("1C1F1717#E2FF0000E2FF0000"));  // both inclinations -30 thousandths
+    ASSERT_TRUE(peer.SendLine("1C1F1719#0000000100000000"));  // turret 0.0, negative
+    ASSERT_TRUE(peer.SendLine("1C1F1766#00001C0000000000"));  // oil temperature 0, negative
+    for (int id : {2723, 2725, 2727, 2729})
+        EXPECT_TRUE(WaitForWindow(id, Text("0.0"))) << id << " " << ScreenWindow(id);
+    EXPECT_TRUE(WaitForWindow(2717, Text("转塔:0.0°"))) << ScreenWindow(2717);
+    EXPECT_TRUE(WaitForWindow(1045, Text("油温:0°"))) << ScreenWindow(1045);
+    const std::string screen = pump.Bench("screen");
+    EXPECT_EQ(screen.find("-0.0"), std::string::npos) << screen;
     EXPECT_EQ(pump.Bench("quit"), "ok");
 }
 

@@ -8,13 +8,11 @@
 #include <filesystem>
 #include <string>
 #include "tests/support/ControllerScript.h"
+#include "tests/support/ShotImage.h"
 
 namespace service_e2e {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Rgb&) const = default;
-};
+using testsupport::Rgb;
 // A pixel of a PNG written by `shot`; all -1 when the file cannot be read.
 Rgb ShotPixel(const std::string& png, int x, int y);
 

@@ -1,5 +1,5 @@
-// The run page's text formats: dates, times, signed inclinations, the turret angle and the pump
-// states.
+// The run page's text formats: dates, times, signed inclinations (a value that rounds to zero
+// without a sign), the turret angle and the pump states.
 #include <gtest/gtest.h>
 #include "machine/MachineState.h"
 #include "operation/RunPageDlg.h"
@@ -53,12 +53,31 @@ TEST(RunPageInclination, SignedThousandthsAndTheirNegation)
         {0xFF, 0x7F, L"32.8", L"-32.8"},    // 32767
         {0xC8, 0x00, L"0.2", L"-0.2"},      // 200
         {0xDC, 0x05, L"1.5", L"-1.5"},      // 1500
-        {0x00, 0x00, L"0.0", L"-0.0"},
+        {0x00, 0x00, L"0.0", L"0.0"},       // zero has no sign, negated or not
+        {0xE2, 0xFF, L"0.0", L"0.0"},       // -30 rounds to zero
+        {0x1E, 0x00, L"0.0", L"0.0"},       // 30
+        {0xA2, 0xFF, L"-0.1", L"0.1"},      // -94
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatInclination(c.low, c.high, false), CString(c.value)) << int(c.low) << "," << int(c.high);
         EXPECT_EQ(FormatInclination(c.low, c.high, true), CString(c.negated)) << int(c.low) << "," << int(c.high);
     }
+}
+
+TEST(RunPageSignedDecimal, AValueThatRoundsToZeroHasNoSign)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const wchar_t* text;
+    } cases[] = {
+        {-0.0, 1, L"0.0"},     {-0.04, 1, L"0.0"},    {-0.049, 1, L"0.0"},  {-0.06, 1, L"-0.1"},
+        {0.04, 1, L"0.0"},     {-10.0, 1, L"-10.0"},  {-100.04, 1, L"-100.0"}, {-0.004, 2, L"0.00"},
+        {0.0, 0, L"0"},        {-0.4, 0, L"0"},       {-12.0, 0, L"-12"},   {-255.0, 0, L"-255"},
+        {1234.5, 1, L"1234.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSignedDecimal(c.value, c.decimals), CString(c.text)) << c.value << " " << c.decimals;
 }
 
 TEST(RunPageTurret, SignItemGivesTheSignAndTheGaugeTruncates)
@@ -76,6 +95,8 @@ TEST(RunPageTurret, SignItemGivesTheSignAndTheGaugeTruncates)
         {0x07, 0x00, 1, 0, L"转塔:-0.7°", 0},
         {0x10, 0x0E, 0, 3, L"Angle:360.0°", 360},
         {0xFF, 0xFF, 1, 0, L"转塔:-6553.5°", -6553},
+        {0x00, 0x00, 1, 0, L"转塔:0.0°", 0},       // a negative zero shows no sign
+        {0x00, 0x00, 2, 1, L"Angle:0.0°", 0},
     };
     for (const Case& c : cases) {
         int gauge = 12345;
