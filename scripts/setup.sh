@@ -9,11 +9,20 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig libcairo2-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core
   libsdl2-dev libpng-dev libstb-dev libsodium-dev
-  xvfb xauth python3 iproute2
+  xvfb xauth python3 iproute2 socat
 )
+# One line per installed copy of a package: a host that also keeps another architecture's
+# libraries lists those too, and only a native (or architecture-independent) copy counts.
+native="$(dpkg --print-architecture)"
+declare -A installed=()
+while read -r name arch status; do
+  if [ "$status" = "ii" ] && { [ "$arch" = "$native" ] || [ "$arch" = "all" ]; }; then
+    installed["$name"]=1
+  fi
+done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+  if [ -z "${installed[$package]:-}" ]; then
     missing+=("$package")
   fi
 done
