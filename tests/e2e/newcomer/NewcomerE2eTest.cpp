@@ -227,6 +227,26 @@ TEST(DisplayChoice, HeadlessWithoutABenchSaysHowToStartOne)
     EXPECT_EQ(pump.WaitForExit(kTimeoutMs), std::optional<int>(0)) << pump.Stderr();
 }
 
+// The bench as the README drives it from a script: socat (which the set-up installs), one
+// command a line, waiting up to 5 s for the answers after the last one.
+TEST(BenchClient, TheReadmesSocatLinesDriveTheDisplay)
+{
+    TempDir dir("newcomer");
+    PumpProcess pump(dir);
+    ASSERT_TRUE(pump.StartOnCan("sim"));
+    ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+    ASSERT_TRUE(pump.WaitForShownPage(3, kTimeoutMs)) << pump.Stderr();
+    const std::string client = " | socat -t 5 - UNIX-CONNECT:'" + pump.BenchPath() + "' > '" + dir.Join("answers.txt") +
+                               "' 2>&1";
+    ASSERT_EQ(std::system(("command -v socat > /dev/null")), 0) << "no socat: scripts/setup.sh installs it";
+    ASSERT_EQ(std::system(("printf 'page\\nshot " + dir.Join("screen.png") + "\\n'" + client).c_str()), 0);
+    EXPECT_EQ(ReadTextFile(dir.Join("answers.txt")), "ok 3\nok\n");
+    EXPECT_EQ(ReadTextFile(dir.Join("screen.png")).substr(0, 4), "\x89PNG");
+    ASSERT_EQ(std::system(("echo quit" + client).c_str()), 0);
+    EXPECT_EQ(ReadTextFile(dir.Join("answers.txt")), "ok\n");
+    EXPECT_EQ(pump.WaitForExit(kTimeoutMs), std::optional<int>(0)) << pump.Stderr();
+}
+
 class BenchMisuse : public ::testing::Test {
 protected:
     void SetUp() override
