@@ -436,9 +436,10 @@ TEST(ReadersThatLeave, StandardErrorIntoAClosedPipeEndsNothing)
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ::close(pipeFds[0]);  // nobody reads
-    std::vector<std::string> all{PUMP_BINARY};
+    std::vector<std::string> program{PUMP_BINARY};
     for (const std::string& argument : layout.DefaultArguments())
-        all.push_back(argument);
+        program.push_back(argument);
+    std::vector<std::string> all = testsupport::ProgramCommand(program);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
