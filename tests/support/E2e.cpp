@@ -122,6 +122,8 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs
 
 bool Emulated() { return std::string(PUMP_EMULATOR) != ""; }
 
+const char* FreshDeathTestStyle() { return Emulated() ? "fast" : "threadsafe"; }
+
 namespace {
 bool BuiltHere(const std::string& program)
 {

@@ -40,6 +40,9 @@ std::vector<std::string> ProgramCommand(const std::vector<std::string>& argument
 std::string ShellProgram(const std::string& program);
 // True where the programs of this build run through an emulator.
 bool Emulated();
+// The death-test style for a child that starts afresh: "threadsafe" (the test program runs again),
+// or "fast" (a fork) under qemu-user, which cannot run an arm64 program again by itself.
+const char* FreshDeathTestStyle();
 
 // Starts the program (arguments[0], through ProgramCommand) with standard input from /dev/null
 // and its output and errors in those files; its process id, or -1 when it could not be started.

@@ -72,8 +72,8 @@ struct SetupRun {
     std::string aptCalls;
 };
 
-// Runs the script with the fake tools first on PATH and database as the package database.
-SetupRun RunSetup(const TempDir& dir, const std::string& database)
+// Runs the shell command with the fake tools first on PATH and database as the package database.
+SetupRun RunWithPackages(const TempDir& dir, const std::string& database, const std::string& script)
 {
     const std::string bin = dir.Join("bin");
     ::mkdir(bin.c_str(), 0755);
@@ -83,14 +83,19 @@ SetupRun RunSetup(const TempDir& dir, const std::string& database)
     WriteProgram(bin + "/sudo", kFakeSudo);
     std::ofstream(dir.Join("dpkg.db")) << database;
     const std::string command = "PATH='" + bin + "':\"$PATH\" FAKE_DPKG_DB='" + dir.Join("dpkg.db") +
-                                "' FAKE_APT_LOG='" + dir.Join("apt.log") + "' bash '" PUMP_SOURCE_DIR
-                                "/scripts/setup.sh' > '" + dir.Join("out.txt") + "' 2>&1";
+                                "' FAKE_APT_LOG='" + dir.Join("apt.log") + "' bash -c '" + script + "' > '" +
+                                dir.Join("out.txt") + "' 2>&1";
     SetupRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = ReadTextFile(dir.Join("out.txt"));
     run.aptCalls = ReadTextFile(dir.Join("apt.log"));
     return run;
+}
+
+SetupRun RunSetup(const TempDir& dir, const std::string& database)
+{
+    return RunWithPackages(dir, database, "exec " PUMP_SOURCE_DIR "/scripts/setup.sh");
 }
 
 // A host that keeps a second architecture lists each library twice; every package is there.
@@ -135,6 +140,31 @@ TEST(SetupScript, InstallsOnlyPackagesWithoutAnInstalledNativeCopy)
             EXPECT_NE(run.aptCalls.find(" make "), std::string::npos) << run.aptCalls;
             EXPECT_NE(run.aptCalls.find(" socat\n"), std::string::npos) << run.aptCalls;
         }
+    }
+}
+
+// The cross build asks for another architecture's copies by NAME:ARCH, and apt's options go
+// through.
+TEST(SetupScript, AnotherArchitecturesCopyIsAskedForByName)
+{
+    const std::string script = "source " PUMP_SOURCE_DIR "/scripts/packages.sh && install_missing cross "
+                               "--no-remove libsqlite3-dev:arm64 cmake fonts-dejavu-core";
+    {
+        TempDir dir("setup");
+        const SetupRun run =
+            RunWithPackages(dir, "libsqlite3-dev amd64 ii\ncmake amd64 ii\nfonts-dejavu-core all ii\n", script);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find("cross: installing libsqlite3-dev:arm64\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.aptCalls,
+                  "apt-get update\napt-get install -y --no-install-recommends --no-remove libsqlite3-dev:arm64\n");
+    }
+    {
+        TempDir dir("setup");
+        const SetupRun run = RunWithPackages(
+            dir, "libsqlite3-dev amd64 ii\nlibsqlite3-dev arm64 ii\ncmake amd64 ii\nfonts-dejavu-core all ii\n", script);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out, "cross: all 3 packages are installed\n");
+        EXPECT_EQ(run.aptCalls, "");
     }
 }
 
