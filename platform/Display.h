@@ -35,9 +35,10 @@ public:
 // names a driver that shows one).
 bool GraphicalDisplayAvailable();
 // spec: "headless", "sdl", "fbdev:PATH"; empty: sdl where a display is available, else headless
-// (with one line on standard error that says so and how to see it). "sdl" without a display
-// fails.
-std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error);
+// (with one line on standard error that says so and how to see it: through the bench socket
+// benchPath, or by starting with one where it is empty). "sdl" without a display fails.
+std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error,
+                                                   const std::string& benchPath = "");
 // The backend the program runs on (headless until one is set).
 void SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 DisplayBackend& GetDisplayBackend();

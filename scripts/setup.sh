@@ -2,27 +2,12 @@
 # Installs what the display and its tests need on a Debian machine: only the packages that are
 # missing, so a second run asks nothing of the network.
 set -euo pipefail
-packages=(
-  cmake make g++ pkg-config ca-certificates
-  libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev fontconfig libcairo2-dev
-  fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core
-  libsdl2-dev libpng-dev libstb-dev libsodium-dev
-  xvfb xauth python3 iproute2
-)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$package")
-  fi
-done
-if [ "${#missing[@]}" -eq 0 ]; then
-  echo "setup: all ${#packages[@]} packages are installed"
-  exit 0
-fi
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/packages.sh"
+install_missing setup \
+  cmake make g++ pkg-config ca-certificates \
+  libsqlite3-dev sqlite3 \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libfreetype-dev libfontconfig-dev fontconfig libcairo2-dev \
+  fonts-wqy-zenhei fonts-arphic-uming fonts-liberation fonts-dejavu-core \
+  libsdl2-dev libpng-dev libstb-dev libsodium-dev \
+  xvfb xauth python3 iproute2 socat

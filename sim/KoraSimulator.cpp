@@ -533,8 +533,8 @@ void KoraSimulator::OnInfo(const uint8_t* data) { std::memcpy(m_link.info, data,
 void KoraSimulator::OnInitParamMissing(const uint8_t* data)
 {
     if (data[0] == 2 && !m_link.initParamMissing)
-        std::fprintf(stderr, "controller simulator: the display keeps no initial parameters yet (a first start); "
-                             "it takes the controller's\n");
+        std::fprintf(stderr, "controller simulator: the display keeps no initial parameters yet (a first start), "
+                             "so it takes the controller's initial parameters\n");
     m_link.initParamMissing = m_link.initParamMissing || data[0] == 2;
 }
 

@@ -40,7 +40,7 @@ int PlatformMain(int argc, char** argv, bool (*prepare)(std::string* error))
     UseUtf8Locale();
     InstallQuitSignals();
     // The display is opened on this thread, which runs the message loop and polls its events.
-    std::unique_ptr<DisplayBackend> display = OpenDisplayBackend(options.display, &error);
+    std::unique_ptr<DisplayBackend> display = OpenDisplayBackend(options.display, &error, options.bench);
     if (!display) {
         std::fprintf(stderr, "pump: %s\n", error.c_str());
         // No window where one was asked for is a wrong command line for this machine.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include "platform/Gdi.h"
 #include "resources/GeneratedPictures.h"
+#include "tests/support/E2e.h"
 
 namespace {
 struct Pixels {
@@ -106,8 +107,9 @@ TEST(GeneratedPictures, TheGeneratorMakesTheSameSourceOnEveryRun)
     const std::string fontArg = std::filesystem::exists(font) ? " " + font : "";
     const std::string a = (dir / "a.cpp").string();
     const std::string b = (dir / "b.cpp").string();
-    ASSERT_EQ(std::system((generator + " " + a + fontArg).c_str()), 0);
-    ASSERT_EQ(std::system((generator + " " + b + fontArg).c_str()), 0);
+    const std::string run = testsupport::ShellProgram(generator) + " ";
+    ASSERT_EQ(std::system((run + a + fontArg).c_str()), 0);
+    ASSERT_EQ(std::system((run + b + fontArg).c_str()), 0);
     const std::string first = ReadFile(a);
     EXPECT_GT(first.size(), 1000u);
     EXPECT_EQ(first, ReadFile(b));

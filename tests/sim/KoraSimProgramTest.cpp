@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include "tests/sim/DisplaySide.h"
+#include "tests/support/E2e.h"
 
 using namespace simtest;
 using Clock = std::chrono::steady_clock;
@@ -54,14 +55,14 @@ public:
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(err, 2);
+            std::vector<std::string> command{PUMP_SIM_BINARY};
+            command.insert(command.end(), args.begin(), args.end());
+            command = testsupport::ProgramCommand(command);
             std::vector<char*> argv;
-            std::string binary = PUMP_SIM_BINARY;
-            argv.push_back(binary.data());
-            std::vector<std::string> copies = args;
-            for (std::string& a : copies)
+            for (std::string& a : command)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
     }

@@ -120,12 +120,39 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs
     }
 }
 
+bool Emulated() { return std::string(PUMP_EMULATOR) != ""; }
+
+const char* FreshDeathTestStyle() { return Emulated() ? "fast" : "threadsafe"; }
+
+namespace {
+bool BuiltHere(const std::string& program)
+{
+    const std::string build = std::string(PUMP_BUILD_DIR) + "/";
+    return program.compare(0, build.size(), build) == 0;
+}
+}  // namespace
+
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty() || !Emulated() || !BuiltHere(arguments[0]))
+        return arguments;
+    std::vector<std::string> all{PUMP_EMULATOR};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
+std::string ShellProgram(const std::string& program)
+{
+    const std::string quoted = "'" + program + "'";
+    return Emulated() && BuiltHere(program) ? "'" + std::string(PUMP_EMULATOR) + "' " + quoted : quoted;
+}
+
 pid_t SpawnProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath,
                    const std::string& stderrPath)
 {
     if (arguments.empty())
         return -1;
-    std::vector<std::string> all = arguments;
+    std::vector<std::string> all = ProgramCommand(arguments);
     std::vector<char*> argv;
     for (std::string& argument : all)
         argv.push_back(argument.data());

@@ -32,8 +32,20 @@ bool MatchesDigitPattern(const std::string& text, const std::string& pattern);
 // Polls condition until it holds; false when timeoutMs passed first.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 10);
 
-// Starts the program (arguments[0]) with standard input from /dev/null and its output and errors
-// in those files; its process id, or -1 when it could not be started.
+// Programs of this build (under PUMP_BUILD_DIR) run as they are, or through the emulator a cross
+// build names (PUMP_EMULATOR: qemu-user for arm64 programs on another machine); any other
+// program runs as it is. The words that start arguments[0] with the rest of the arguments.
+std::vector<std::string> ProgramCommand(const std::vector<std::string>& arguments);
+// The same for a shell's command line: the program's path quoted, the emulator before it.
+std::string ShellProgram(const std::string& program);
+// True where the programs of this build run through an emulator.
+bool Emulated();
+// The death-test style for a child that starts afresh: "threadsafe" (the test program runs again),
+// or "fast" (a fork) under qemu-user, which cannot run an arm64 program again by itself.
+const char* FreshDeathTestStyle();
+
+// Starts the program (arguments[0], through ProgramCommand) with standard input from /dev/null
+// and its output and errors in those files; its process id, or -1 when it could not be started.
 pid_t SpawnProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath,
                    const std::string& stderrPath);
 // Kills a started process and waits for it to end; its wait status.

@@ -27,9 +27,16 @@ std::unique_ptr<DisplayBackend>& CurrentBackend()
     return *backend;
 }
 
-const char* kHeadlessHint =
-    "to see and drive it, start it with --bench PATH and send \"shot FILE.png\" (a picture of the screen) "
-    "and \"key F1\" ... \"key F6\" (held until \"key none\") to that socket";
+// How to see and drive a headless display: through the bench socket it listens on, or, without
+// one, by starting it with one.
+std::string HeadlessHint(const std::string& benchPath)
+{
+    const std::string commands =
+        "\"shot FILE.png\" (a picture of the screen) and \"key F1\" ... \"key F6\" (held until \"key none\")";
+    if (benchPath.empty())
+        return "to see and drive it, start it with --bench PATH and send " + commands + " to that socket";
+    return "to see and drive it, send " + commands + " to its bench socket " + benchPath;
+}
 
 // The display a window would open on, for messages.
 std::string DisplayName()
@@ -64,7 +71,8 @@ FrameBuffer& GetScreen()
     return *screen;
 }
 
-std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error)
+std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std::string* error,
+                                                   const std::string& benchPath)
 {
     RegisterScreenShotCommand();
     RegisterSdlKeyBackend();
@@ -92,14 +100,14 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend(const std::string& spec, std:
     if (spec.empty()) {
         if (!GraphicalDisplayAvailable()) {
             std::fprintf(stderr, "display: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set); running headless; %s\n",
-                         kHeadlessHint);
+                         HeadlessHint(benchPath).c_str());
             return std::make_unique<HeadlessDisplay>();
         }
         auto backend = OpenSdlDisplay(&reason);
         if (backend)
             return backend;
         std::fprintf(stderr, "display: no window on %s (%s); running headless; %s\n", DisplayName().c_str(),
-                     reason.c_str(), kHeadlessHint);
+                     reason.c_str(), HeadlessHint(benchPath).c_str());
         return std::make_unique<HeadlessDisplay>();
     }
     if (error)

@@ -123,8 +123,11 @@ TEST_F(NetworkStart, WithOnlyTheLoopbackNothingIsWritten)
     unshare.erase(unshare.find_last_not_of("\n") + 1);
     if (unshare.empty() || std::system("unshare -rn true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no network namespace can be made here";
-    std::vector<std::string> arguments{unshare, "-rn", PUMP_BINARY};
+    std::vector<std::string> arguments{unshare, "-rn"};
+    std::vector<std::string> program{PUMP_BINARY};
     for (const std::string& a : pump.DefaultArguments())
+        program.push_back(a);
+    for (const std::string& a : testsupport::ProgramCommand(program))
         arguments.push_back(a);
     auto can = std::find(arguments.begin(), arguments.end(), "--can");
     ASSERT_NE(can, arguments.end());
@@ -152,7 +155,7 @@ TEST(NetworkLibraries, ExportExactlyTheirInterfaces)
     const std::string build = PUMP_BUILD_DIR;
     const auto exports = [](const std::string& library) {
         std::set<std::string> names;
-        const std::string out = CommandOutput("nm -D --defined-only '" + library + "' | c++filt");
+        const std::string out = CommandOutput(std::string(PUMP_NM) + " -D --defined-only '" + library + "' | c++filt");
         size_t start = 0;
         while (start < out.size()) {
             size_t end = out.find('\n', start);

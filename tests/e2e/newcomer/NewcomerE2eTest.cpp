@@ -155,28 +155,45 @@ TEST(DisplayChoice, SdlWithoutAGraphicalDisplayEndsWithTwoAndSaysWhy)
     EXPECT_NE(unreachable.err.find("no window on DISPLAY=:9876"), std::string::npos) << unreachable.err;
 }
 
+// The arguments without an option and its value.
+std::vector<std::string> Without(std::vector<std::string> arguments, const std::string& option)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), option);
+    if (found != arguments.end() && found + 1 != arguments.end())
+        arguments.erase(found, found + 2);
+    return arguments;
+}
+
+// The whole line of text that holds word; empty when none does.
+std::string LineWith(const std::string& text, const std::string& word)
+{
+    const size_t at = text.find(word);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
 // Without --display and without a graphical display: headless, one line that says so and how
-// to see and drive it; then the start line with the link and the root, and after 5 s without
-// the controller's initial parameters, one line naming the link it waits on.
+// to see and drive it (the bench socket it listens on); then the start line with the link and
+// the root, and after 5 s without the controller's initial parameters, one line naming the link
+// it waits on.
 TEST(DisplayChoice, DefaultIsHeadlessWithAHintAndTheStartLinesFollow)
 {
     WithoutDisplay none;
     TempDir dir("newcomer");
     PumpProcess pump(dir);
     TestPeer peer(pump.CanSocketPath());
-    std::vector<std::string> arguments = pump.DefaultArguments();
-    const auto display = std::find(arguments.begin(), arguments.end(), "--display");
-    arguments.erase(display, display + 2);
-    ASSERT_TRUE(pump.StartWith(arguments));
+    ASSERT_TRUE(pump.StartWith(Without(pump.DefaultArguments(), "--display")));
     ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
     ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
     std::string text = pump.Stderr();
-    const size_t hint = text.find("running headless");
-    ASSERT_NE(hint, std::string::npos) << text;
-    const size_t lineStart = text.rfind('\n', hint) == std::string::npos ? 0 : text.rfind('\n', hint) + 1;
-    const std::string hintLine = text.substr(lineStart, text.find('\n', hint) - lineStart);
-    for (const char* word : {"--bench PATH", "shot", "key F1", "key none"})
+    const std::string hintLine = LineWith(text, "running headless");
+    ASSERT_NE(hintLine, "") << text;
+    for (const std::string& word : {"bench socket " + pump.BenchPath(), std::string("shot"), std::string("key F1"),
+                                    std::string("key none")})
         EXPECT_NE(hintLine.find(word), std::string::npos) << word << "\n" << hintLine;
+    EXPECT_EQ(hintLine.find("--bench PATH"), std::string::npos) << "it was started with one\n" << hintLine;
     EXPECT_NE(text.find("pump: CAN link " + peer.Spec() + ", device root " + pump.RootDir() + "\n"), std::string::npos)
         << text;
 
@@ -189,6 +206,45 @@ TEST(DisplayChoice, DefaultIsHeadlessWithAHintAndTheStartLinesFollow)
     EXPECT_EQ(text.find(waiting), text.rfind(waiting)) << "said once\n" << text;
     EXPECT_EQ(pump.Bench("quit"), "ok");
     EXPECT_EQ(pump.WaitForExit(kTimeoutMs), std::optional<int>(0));
+}
+
+// Started without --bench, the hint tells how to start it with one.
+TEST(DisplayChoice, HeadlessWithoutABenchSaysHowToStartOne)
+{
+    WithoutDisplay none;
+    TempDir dir("newcomer");
+    PumpProcess pump(dir);
+    TestPeer peer(pump.CanSocketPath());
+    ASSERT_TRUE(pump.StartWith(Without(Without(pump.DefaultArguments(), "--display"), "--bench")));
+    ASSERT_TRUE(peer.Accept(kTimeoutMs)) << pump.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return pump.Stderr().find("pump: CAN link ") != std::string::npos; }, kTimeoutMs, 20))
+        << pump.Stderr();
+    const std::string hintLine = LineWith(pump.Stderr(), "running headless");
+    ASSERT_NE(hintLine, "") << pump.Stderr();
+    for (const char* word : {"start it with --bench PATH", "shot", "key F1", "key none"})
+        EXPECT_NE(hintLine.find(word), std::string::npos) << word << "\n" << hintLine;
+    pump.Signal(SIGTERM);
+    EXPECT_EQ(pump.WaitForExit(kTimeoutMs), std::optional<int>(0)) << pump.Stderr();
+}
+
+// The bench as the README drives it from a script: socat (which the set-up installs), one
+// command a line, waiting up to 5 s for the answers after the last one.
+TEST(BenchClient, TheReadmesSocatLinesDriveTheDisplay)
+{
+    TempDir dir("newcomer");
+    PumpProcess pump(dir);
+    ASSERT_TRUE(pump.StartOnCan("sim"));
+    ASSERT_TRUE(pump.WaitForBench(kTimeoutMs)) << pump.Stderr();
+    ASSERT_TRUE(pump.WaitForShownPage(3, kTimeoutMs)) << pump.Stderr();
+    const std::string client = " | socat -t 5 - UNIX-CONNECT:'" + pump.BenchPath() + "' > '" + dir.Join("answers.txt") +
+                               "' 2>&1";
+    ASSERT_EQ(std::system(("command -v socat > /dev/null")), 0) << "no socat: scripts/setup.sh installs it";
+    ASSERT_EQ(std::system(("printf 'page\\nshot " + dir.Join("screen.png") + "\\n'" + client).c_str()), 0);
+    EXPECT_EQ(ReadTextFile(dir.Join("answers.txt")), "ok 3\nok\n");
+    EXPECT_EQ(ReadTextFile(dir.Join("screen.png")).substr(0, 4), "\x89PNG");
+    ASSERT_EQ(std::system(("echo quit" + client).c_str()), 0);
+    EXPECT_EQ(ReadTextFile(dir.Join("answers.txt")), "ok\n");
+    EXPECT_EQ(pump.WaitForExit(kTimeoutMs), std::optional<int>(0)) << pump.Stderr();
 }
 
 class BenchMisuse : public ::testing::Test {
@@ -380,9 +436,10 @@ TEST(ReadersThatLeave, StandardErrorIntoAClosedPipeEndsNothing)
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ::close(pipeFds[0]);  // nobody reads
-    std::vector<std::string> all{PUMP_BINARY};
+    std::vector<std::string> program{PUMP_BINARY};
     for (const std::string& argument : layout.DefaultArguments())
-        all.push_back(argument);
+        program.push_back(argument);
+    std::vector<std::string> all = testsupport::ProgramCommand(program);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -218,6 +218,15 @@ TEST_P(SimulatorStart, ReachesTheControllersVerdictWithinAFewSeconds)
         }
     }
 
+    // A first start on a configured controller: the simulator says so once, in a whole sentence.
+    if (c.requestedPage == kRunPage) {
+        const std::string said = c.bus == Bus::BuiltIn ? pump.Stderr() : sim.Stderr();
+        const std::string firstStart = "controller simulator: the display keeps no initial parameters yet "
+                                       "(a first start), so it takes the controller's initial parameters\n";
+        EXPECT_NE(said.find(firstStart), std::string::npos) << said;
+        EXPECT_EQ(said.find(firstStart), said.rfind(firstStart)) << said;
+    }
+
     EXPECT_TRUE(pump.Running()) << pump.Stderr();
     // Every line crossed the socket whole, both ways; nothing went wrong on the way.
     std::string pumpErrors = pump.Stderr();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "BoomLogTestSupport.h"
 #include "platform/Kernel.h"
+#include "tests/support/E2e.h"
 
 namespace boomlogtest {
 namespace {
@@ -296,8 +297,21 @@ TEST_F(Writer, ACopyDuringWritingHoldsWholeDatabases)
             Sleep(1);
         }
     });
+    // Each copy is taken while the writer goes on: once the day database is there and has grown
+    // since the copy before.
+    std::uintmax_t sizeAtCopy = 0;
     for (int copy = 0; copy < 5; ++copy) {
-        Sleep(60);
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(DayDb("20260507"), ec);
+                if (ec || size <= sizeAtCopy)
+                    return false;
+                sizeAtCopy = size;
+                return true;
+            },
+            30000))
+            << "copy " << copy;
         const std::wstring folder = L"\\硬盘\\copy" + std::to_wstring(copy);
         ASSERT_TRUE(log.CopyLogTo(folder.c_str()));
     }

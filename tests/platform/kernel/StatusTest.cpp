@@ -7,6 +7,7 @@
 #include <thread>
 #include "TempRoot.h"
 #include "platform/Kernel.h"
+#include "tests/support/E2e.h"
 
 namespace {
 TEST(StorageWord, ReadyByDefaultAndBit21Only)
@@ -92,7 +93,7 @@ TEST(QuitDeathTest, RequestedCodeAndExitFlushesOutput)
 
 TEST(QuitDeathTest, SigintEndsAWaitingProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, testsupport::FreshDeathTestStyle());
     EXPECT_EXIT(
         {
             InstallQuitSignals();

@@ -7,6 +7,7 @@
 #include "platform/Bench.h"
 #include "platform/Kernel.h"
 #include "tests/platform/wnd/WndTestSupport.h"
+#include "tests/support/E2e.h"
 
 namespace {
 constexpr UINT kPixelTemplate = 9001;
@@ -394,7 +395,7 @@ TEST(ModalLoop, PresentsOnlyWhatChangedAndPollsTheBackendWhileIdle)
 
 TEST(ModalLoopDeathTest, AnAskedForEndEndsTheProcessWithItsCode)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, testsupport::FreshDeathTestStyle());
     RegisterTestTemplates();
     EXPECT_EXIT(
         {
