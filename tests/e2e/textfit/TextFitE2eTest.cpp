@@ -5,70 +5,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 #include "tests/support/ControllerScript.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "tests/support/ScreenWindows.h"
+#include "tests/support/ShotImage.h"
 
 namespace fs = std::filesystem;
+using testsupport::ParseScreen;
 using testsupport::WaitUntil;
+using ShownWindow = testsupport::ScreenWindowInfo;
 
 namespace {
-
-// One window of the `screen` answer, as far as these tests look at it.
-struct ShownWindow {
-    int id = 0;
-    std::string className;
-    int rect[4] = {0, 0, 0, 0};
-    std::string text;  // as in the JSON, escapes kept
-    bool hasDrawn = false;
-    int drawn[3] = {0, 0, 0};
-    int page = 0;
-};
-
-std::vector<ShownWindow> ParseScreen(const std::string& answer)
-{
-    static const std::regex head(R"re(\{"id":(-?\d+),"class":"([^"]*)","rect":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\],"text":")re");
-    static const std::regex tail(R"re(^,"fg":"[^"]*","bg":"[^"]*"(,"drawn":\[(\d+),(\d+),(\d+)\])?,"page":(-?\d+)\})re");
-    std::vector<ShownWindow> windows;
-    auto it = std::sregex_iterator(answer.begin(), answer.end(), head);
-    for (; it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        ShownWindow w;
-        w.id = std::stoi(m[1]);
-        w.className = m[2];
-        for (int i = 0; i < 4; ++i)
-            w.rect[i] = std::stoi(m[3 + i]);
-        size_t at = static_cast<size_t>(m.position(0) + m.length(0));
-        while (at < answer.size() && answer[at] != '"') {
-            if (answer[at] == '\\')
-                w.text += answer[at++];
-            w.text += answer[at++];
-        }
-        std::smatch rest;
-        const std::string after = answer.substr(at + 1, 80);
-        if (std::regex_search(after, rest, tail)) {
-            w.hasDrawn = rest[1].matched;
-            if (w.hasDrawn)
-                for (int i = 0; i < 3; ++i)
-                    w.drawn[i] = std::stoi(rest[2 + i]);
-            w.page = std::stoi(rest[5]);
-        }
-        windows.push_back(w);
-    }
-    return windows;
-}
 
 class TextFitE2e : public testsupport::ControllerE2e {
 protected:
@@ -82,23 +31,9 @@ protected:
         std::fputc(language, file);
         std::fclose(file);
     }
-    void PressAndRelease(const std::string& key)
-    {
-        ASSERT_EQ(pump.Bench("key " + key), "ok");
-        peer.ReadFramesFor(150);
-        ASSERT_EQ(pump.Bench("key none"), "ok");
-        peer.ReadFramesFor(100);
-    }
     bool ShowPage(int page)
     {
-        if (pump.Bench("request " + std::to_string(page)) != "ok")
-            return false;
-        return WaitUntil(
-            [&] {
-                peer.ReadFramesFor(20);
-                return pump.Bench("page") == "ok " + std::to_string(page);
-            },
-            kTimeoutMs, 1);
+        return pump.Bench("request " + std::to_string(page)) == "ok" && WaitForShownPage(page);
     }
     // The page's labels once every one with a text has drawn it.
     std::vector<ShownWindow> DrawnLabels(int page)
@@ -110,7 +45,7 @@ protected:
                 labels.clear();
                 bool all = true;
                 for (const ShownWindow& w : ParseScreen(pump.Bench("screen"))) {
-                    if (w.className != "CColorLabel" || w.page != page || w.text.empty())
+                    if (w.cls != "CColorLabel" || w.page != page || w.text.empty())
                         continue;
                     all = all && w.hasDrawn;
                     labels.push_back(w);
@@ -143,10 +78,9 @@ TEST_P(CrowdedPagesE2e, EverySingleLineLabelIsDrawnInsideItsRectangle)
         EXPECT_FALSE(labels.empty());
         for (const ShownWindow& w : labels) {
             // Several lines, or only blanks (the section rules are labels of a blank).
-            if (!w.hasDrawn || w.text.find("\\n") != std::string::npos ||
-                w.text.find_first_not_of(' ') == std::string::npos)
+            if (!w.hasDrawn || w.text.find('\n') != std::string::npos || !testsupport::HasVisibleText(w.text))
                 continue;
-            const int width = w.rect[2] - w.rect[0];
+            const int width = w.rect.right - w.rect.left;
             EXPECT_LE(w.drawn[1], width) << "label " << w.id << " \"" << w.text << "\" drawn at " << w.drawn[0]
                                          << " is " << w.drawn[1] << " wide in " << width;
         }
@@ -173,13 +107,13 @@ TEST_F(TextFitE2e, ScreenReportsTheDrawnSizeAndExtent)
     };
     ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return window(2705).hasDrawn; }, kTimeoutMs, 1));
     const ShownWindow menu = window(2705);
-    EXPECT_EQ(menu.text, "功能\\n菜单");
+    EXPECT_EQ(menu.text, "功能\n菜单");
     EXPECT_EQ(menu.drawn[0], 28);
     EXPECT_EQ(menu.drawn[1], 48);
     EXPECT_EQ(menu.drawn[2], 56);
     // A window without text reports nothing drawn.
     for (const ShownWindow& w : ParseScreen(pump.Bench("screen"))) {
-        if (w.className == "CColorLabel" && w.text.empty()) {
+        if (w.cls == "CColorLabel" && w.text.empty()) {
             EXPECT_FALSE(w.hasDrawn) << w.id;
         }
     }
@@ -203,7 +137,7 @@ TEST_P(MeteringShotE2e, TheWholeTextIsLitInsideTheField)
     };
     counters(1250, 50);
     peer.ReadFramesFor(300);
-    PressAndRelease("F4");
+    PressKey("F4");
     // 08:30 and 12.5 hours: 144 pixels; 112.5 hours: 156, drawn smaller.
     struct Step {
         uint32_t hours;
@@ -224,25 +158,23 @@ TEST_P(MeteringShotE2e, TheWholeTextIsLitInsideTheField)
             },
             kTimeoutMs, 1))
             << field.text;
-        EXPECT_EQ(field.rect[0], 431);
-        EXPECT_EQ(field.rect[2], 576);
+        EXPECT_EQ(field.rect.left, 431);
+        EXPECT_EQ(field.rect.right, 576);
         EXPECT_LE(field.drawn[1], 145);
         const std::string shot = dir.Join("metering.png");
         ASSERT_EQ(pump.Bench("shot " + shot), "ok");
-        int w = 0, h = 0, n = 0;
-        unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 3);
-        ASSERT_NE(pixels, nullptr);
+        testsupport::ShotImage image;
+        ASSERT_TRUE(image.Load(shot));
         // Red ink (the text colour) in the field's rows.
-        int left = w, right = -1;
-        for (int y = field.rect[1]; y < field.rect[3] && y < h; ++y)
-            for (int x = 380; x < w; ++x) {
-                const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
-                if (p[0] > 160 && p[1] < 80 && p[2] < 80) {
+        int left = image.Width(), right = -1;
+        for (int y = field.rect.top; y < field.rect.bottom; ++y)
+            for (int x = 380; x < image.Width(); ++x) {
+                const testsupport::Rgb p = image.At(x, y);
+                if (p.r > 160 && p.g < 80 && p.b < 80) {
                     left = std::min(left, x);
                     right = std::max(right, x + 1);
                 }
             }
-        stbi_image_free(pixels);
         const int textLeft = 431 + (145 - field.drawn[1]) / 2;
         EXPECT_GE(left, 431);
         EXPECT_LE(right, 576);
