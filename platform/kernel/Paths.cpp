@@ -150,16 +150,24 @@ bool IsMountPoint(const std::string& dir)
 }
 }  // namespace
 
+namespace {
+// The --usb folder as given (empty without one) and the folder that stands for the disk.
+struct UsbFolders {
+    std::string given;
+    std::string effective;
+};
+
+UsbFolders CurrentUsbFolders()
+{
+    const Roots& roots = Paths();
+    std::lock_guard<std::mutex> guard(g_rootLock);
+    return {roots.usb, roots.usbEffective};
+}
+}  // namespace
+
 bool IsUsbDiskPresent()
 {
-    std::string usb;
-    std::string effective;
-    {
-        const Roots& roots = Paths();
-        std::lock_guard<std::mutex> guard(g_rootLock);
-        usb = roots.usb;
-        effective = roots.usbEffective;
-    }
+    const auto [usb, effective] = CurrentUsbFolders();
     if (usb.empty()) {
         // The root's own folder stands in only as a real folder: a link could lead anywhere.
         struct stat info{};
@@ -186,14 +194,7 @@ std::vector<std::string> UsbPathParts(const std::wstring& devicePath)
 
 int OpenUsbDiskFolder()
 {
-    std::string usb;
-    std::string effective;
-    {
-        const Roots& roots = Paths();
-        std::lock_guard<std::mutex> guard(g_rootLock);
-        usb = roots.usb;
-        effective = roots.usbEffective;
-    }
+    const auto [usb, effective] = CurrentUsbFolders();
     // The folder given with --usb is the user's choice and may be reached through a link.
     return ::open(effective.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (usb.empty() ? O_NOFOLLOW : 0));
 }
