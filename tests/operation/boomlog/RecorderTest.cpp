@@ -525,12 +525,13 @@ TEST_F(Writer, TheEndStoresEveryAcknowledgedRecordAndTakesNoMore)
     std::atomic<int> fed{0};
     std::atomic<bool> feeding{true};
     std::thread feeder([&] {
-        // The CAN thread goes on delivering frames while the program ends.
+        // The CAN thread goes on delivering frames while the program ends, at about the bus
+        // rate (faster, a round's pause lets more than 200 queue and the stalled-writer rule
+        // clears them).
         for (int n = 1; feeding.load(); ++n) {
             Feed(Numbered(n, n % 2 ? kLateOn7th : kEarlyOn8th));
             fed = n;
-            if (n % 4 == 0)
-                Sleep(1);
+            Sleep(1);
         }
     });
     while (fed.load() < 300)
