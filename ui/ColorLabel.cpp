@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+namespace {
+// How the paint lays the text out: by the alignment, one line centred vertically.
+UINT TextFormat(int align, const CString& text)
+{
+    const UINT horizontal = align == LABEL_ALIGN_LEFT ? DT_LEFT : align == LABEL_ALIGN_RIGHT ? DT_RIGHT : DT_CENTER;
+    return text.Find(L'\n') < 0 ? horizontal | DT_VCENTER | DT_SINGLELINE : horizontal;
+}
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CColorLabel, CStatic)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -85,27 +94,12 @@ void CColorLabel::OnPaint()
     CFont* oldFont = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
     dc.SetBkMode(TRANSPARENT);
     box.DeflateRect(m_nMarginX, m_nMarginY);
-    UINT format = DT_CENTER;
-    if (m_nAlign == LABEL_ALIGN_LEFT)
-        format = DT_LEFT;
-    else if (m_nAlign == LABEL_ALIGN_RIGHT)
-        format = DT_RIGHT;
-    if (m_strText.Find(L'\n') < 0)
-        format |= DT_VCENTER | DT_SINGLELINE;
     // Too wide a text is drawn smaller rather than losing characters.
-    dc.DrawTextFitted(m_strText, &box, format);
+    dc.DrawTextFitted(m_strText, &box, TextFormat(m_nAlign, m_strText));
     dc.SetTextColor(oldText);
     if (oldFont)
         dc.SelectObject(oldFont);
 }
-
-namespace {
-UINT SingleLineFormat(int align)
-{
-    const UINT horizontal = align == LABEL_ALIGN_LEFT ? DT_LEFT : align == LABEL_ALIGN_RIGHT ? DT_RIGHT : DT_CENTER;
-    return horizontal | DT_VCENTER | DT_SINGLELINE;
-}
-}  // namespace
 
 bool CColorLabel::CharacterPlace(int index, LabelCharacterPlace& place)
 {
@@ -117,7 +111,7 @@ bool CColorLabel::CharacterPlace(int index, LabelCharacterPlace& place)
     CRect box;
     GetClientRect(&box);
     box.DeflateRect(m_nMarginX, m_nMarginY);
-    const UINT format = SingleLineFormat(m_nAlign);
+    const UINT format = TextFormat(m_nAlign, m_strText);
     CFont* oldFont = dc->SelectObject(m_pFont);
     dc->GetFittingLogFont(m_strText, box.Width(), format, &place.logFont);
     CFont drawn;
