@@ -480,6 +480,9 @@ public:
     TextFit ExtTextOutFitted(int x, int y, UINT options, LPCRECT rect, const CString& text, const RECT& fitTo);
     // The cell height the fitted drawing uses for a text in a width (DrawText's line rules).
     int FittingHeight(const CString& text, int width, UINT format) const;
+    // The description of the font that fitted drawing uses for a text in a width (the selected
+    // font's when the text fits), so that a part of the text can be drawn again at that size.
+    BOOL GetFittingLogFont(const CString& text, int width, UINT format, LOGFONT* logFont) const;
     CSize GetTextExtent(LPCTSTR text, int count) const;
     CSize GetTextExtent(const CString& text) const;
     CSize GetOutputTextExtent(const CString& text) const { return GetTextExtent(text); }

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kPumpStationPage = 81;
 constexpr COLORREF kMagenta = 0xFF00FF;
-constexpr int kDigitX[3] = {2, 16, 29};  // hundreds, tens, ones inside the count cell
-constexpr int kDigitY = 2;
 constexpr BYTE kEntryTicks = 3;
 const wchar_t kStartText[] = L"开始\n憋压";
 const wchar_t kStopText[] = L"停止\n憋压";
@@ -162,9 +160,10 @@ int& CSystemHoldPressureDlg::DigitAt(int position)
 
 void CSystemHoldPressureDlg::DrawCursorDigit(int position, int digit, bool cursor)
 {
-    theMachineState.DrawNumberField(this, IDC_SYSTEM_HOLD_FIRST_CELL + SYSTEM_HOLD_COUNT_CELL, digit,
-                                    SharedFont(FONT_SONG_28), kDigitX[position], kDigitY, kMagenta,
-                                    cursor ? LABEL_WHITE : LABEL_BLACK, 0, 1);
+    // The hundreds, tens and ones stand on the count's "%03d".
+    CString shown;
+    shown.Format(L"%d", digit);
+    m_lblCells[SYSTEM_HOLD_COUNT_CELL].DrawOverCharacter(position, shown, kMagenta, cursor ? LABEL_WHITE : LABEL_BLACK);
 }
 
 void CSystemHoldPressureDlg::NextDigit()

@@ -176,12 +176,6 @@ void CBoomDampingDlg::SetRowFaces(int row)
     Repaint(f5);
 }
 
-int CBoomDampingDlg::CursorDigitX(int, int c) const
-{
-    static constexpr int kX[3] = {2, 16, 29};
-    return c >= 0 && c < 3 ? kX[c] : 2;
-}
-
 void CBoomDampingDlg::OnWaitingStateShown()
 {
     CColorLabel& line = m_captions[kWaitingCaption];

@@ -21,6 +21,5 @@ protected:
     bool RowText(int row, BYTE editing, CString& text) const override;
     void StepChoice(int row) override;
     void SetRowFaces(int row) override;
-    int CursorDigitX(int row, int c) const override;
     void OnWaitingStateShown() override;
 };

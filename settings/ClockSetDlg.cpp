@@ -18,7 +18,6 @@ constexpr int kFirstKeyId = 7300;
 constexpr int kTextLine = 6;
 constexpr int kWaitingLine = 7;
 constexpr COLORREF kKeepColor = 0x80000000;
-constexpr int kYearDigitX[4] = {2, 20, 38, 55};
 
 constexpr LabelLook kValueLook{.back = LABEL_BLACK, .border = 0, .marginX = 2, .align = LABEL_ALIGN_LEFT,
                                .fontChinese = FONT_HEI_36, .fontOther = FONT_HEI_36};
@@ -158,8 +157,9 @@ void CClockSetDlg::DrawYearDigit(int pos, COLORREF textColor, COLORREF backColor
 {
     if (pos < 0 || pos > 3)
         return;
-    theMachineState.DrawNumberField(this, kFirstValueId + CLOCK_YEAR, YearDigits[pos], SharedFont(FONT_HEI_36),
-                                    kYearDigitX[pos], -1, textColor, backColor, 0, 0);
+    CString digit;
+    digit.Format(L"%d", YearDigits[pos]);
+    m_values[CLOCK_YEAR].DrawOverCharacter(pos, digit, textColor, backColor);  // over the "%04d" year
 }
 
 void CClockSetDlg::ShowWaitingState()

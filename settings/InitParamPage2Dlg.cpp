@@ -17,7 +17,7 @@ const WizardRow kRows[] = {
 
 // Rows 0-8, then the hundreds, tens and units digit of item 20.
 const WizardPosition kPositions[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},        {5, 5},
-                                     {6, 6}, {7, 7}, {8, 8}, {9, 9, 120, 4}, {9, 10, 131, 4}, {9, 11, 144, 4}};
+                                     {6, 6}, {7, 7}, {8, 8}, {9, 9, 1}, {9, 10, 2}, {9, 11, 3}};
 
 const int kCaptionY[WIZARD_ROWS] = {21, 36, 51, 66, 81, 96, 111, 126, 141, 156};
 const int kCaptionHeight[WIZARD_ROWS] = {11, 11, 11, 11, 11, 11, 11, 11, 11, 11};

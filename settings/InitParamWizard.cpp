@@ -302,14 +302,13 @@ void CInitParamWizardPage::SetCaptionColors(int row, COLORREF textColor, COLORRE
     Repaint(m_captions[row]);
 }
 
-void CInitParamWizardPage::DrawCursorDigit(int row, int x, int y, int value, COLORREF textColor, COLORREF backColor)
+void CInitParamWizardPage::DrawCursorDigit(int row, int at, int value, COLORREF textColor, COLORREF backColor)
 {
-    if (!RowOf(row))
+    if (!RowOf(row) || row >= m_look.valueCount)
         return;
     CString digit;
     digit.Format(L"%d", value);
-    theMachineState.DrawTextField(this, m_look.valueFirstId + row, digit, SharedFont(FONT_SONG_28), x, y, textColor,
-                                  backColor, 0);
+    m_values[row].DrawOverCharacter(at, digit, textColor, backColor);
 }
 
 void CInitParamWizardPage::MarkRow(int row)
@@ -378,10 +377,10 @@ void CInitParamWizardPage::ValueUp()
     const WizardPosition& p = m_positions[static_cast<size_t>(CursorPos)];
     DWORD& v = ItemValues[p.element];
     v = v < ItemMax[p.element] ? v + 1 : ItemMin[p.element];
-    if (p.digitX < 0)
+    if (p.digitAt < 0)
         DrawItem(p.row, LABEL_WHITE, WIZARD_BLUE);
     else
-        DrawCursorDigit(p.row, p.digitX, p.digitY, static_cast<int>(v), WIZARD_MAGENTA, LABEL_WHITE);
+        DrawCursorDigit(p.row, p.digitAt, static_cast<int>(v), WIZARD_MAGENTA, LABEL_WHITE);
 }
 
 void CInitParamWizardPage::ValueDown()
@@ -389,10 +388,10 @@ void CInitParamWizardPage::ValueDown()
     const WizardPosition& p = m_positions[static_cast<size_t>(CursorPos)];
     DWORD& v = ItemValues[p.element];
     v = v > ItemMin[p.element] ? v - 1 : ItemMax[p.element];
-    if (p.digitX < 0)
+    if (p.digitAt < 0)
         DrawItem(p.row, LABEL_WHITE, WIZARD_BLUE);
     else
-        DrawCursorDigit(p.row, p.digitX, p.digitY, static_cast<int>(v), WIZARD_MAGENTA, LABEL_WHITE);
+        DrawCursorDigit(p.row, p.digitAt, static_cast<int>(v), WIZARD_MAGENTA, LABEL_WHITE);
 }
 
 void CInitParamWizardPage::NextPosition()
@@ -422,8 +421,8 @@ void CInitParamWizardPage::NextPosition()
         CursorPos = next;
         DrawItem(now.row, LABEL_WHITE, WIZARD_BLUE, 1);
     }
-    if (now.digitX >= 0)
-        DrawCursorDigit(now.row, now.digitX, now.digitY, static_cast<int>(ItemValues[now.element]), WIZARD_MAGENTA,
+    if (now.digitAt >= 0)
+        DrawCursorDigit(now.row, now.digitAt, static_cast<int>(ItemValues[now.element]), WIZARD_MAGENTA,
                         LABEL_WHITE);
 }
 

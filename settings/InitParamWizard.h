@@ -67,8 +67,7 @@ struct WizardRow {
 struct WizardPosition {
     int row;
     int element;
-    int digitX = -1;  // pixels inside the value cell; -1: the whole row
-    int digitY = 0;
+    int digitAt = -1;  // the digit's character in the row's editing text; -1: the whole row
 };
 
 // How a page looks (Relayout) and what its keys do.
@@ -128,7 +127,7 @@ public:
     void DrawItem(int row, COLORREF textColor, COLORREF backColor, BYTE editing = 0);
     void SetCaptionColors(int row, COLORREF textColor, COLORREF backColor);
     // One digit of a digit row, magenta on white, straight into the value cell.
-    void DrawCursorDigit(int row, int x, int y, int value, COLORREF textColor, COLORREF backColor);
+    void DrawCursorDigit(int row, int at, int value, COLORREF textColor, COLORREF backColor);
     void OnEnterPage();
     void Relayout();
     // The language routine.

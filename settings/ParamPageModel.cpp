@@ -183,7 +183,9 @@ int CParamPageDlg::CursorTextPosition(int row, int c) const
 {
     const ParamRow& r = m_rows[static_cast<size_t>(row)];
     const int cursorDigits = CursorDigits(row);
-    if (r.kind != ParamRowKind::Number || r.item.Kind == PARAM_KIND_TENTHS || cursorDigits >= r.item.Digits)
+    if (r.kind == ParamRowKind::Number && r.item.Kind == PARAM_KIND_TENTHS)
+        return c < r.item.Digits - 1 ? c : c + 1;  // the last digit stands past the decimal point
+    if (r.kind != ParamRowKind::Number || cursorDigits >= r.item.Digits)
         return c;
     // The editing text is padded to the cursor digits; a longer value puts its uncovered
     // leading digits before them.
@@ -328,19 +330,9 @@ void CParamPageDlg::DrawCursorDigit(COLORREF textColor, COLORREF backColor)
     const int at = r.item.FirstDigit + (r.item.Digits - CursorDigits(CursorRow)) + c;
     if (at < 0 || at >= PARAM_DIGITS)
         return;
-    const int x = CursorDigitX(CursorRow, CursorTextPosition(CursorRow, c));
-    CWnd* label = &m_values[CursorRow];
-    if (!label->GetSafeHwnd())
-        return;
-    theMachineState.DrawNumberField(this, label->GetDlgCtrlID(), Digits[at], SharedFont(FONT_SONG_28), x, 2,
-                                    textColor, backColor, 0, 0);
-}
-
-int CParamPageDlg::CursorDigitX(int row, int c) const
-{
-    if (m_rows[static_cast<size_t>(row)].item.Kind == PARAM_KIND_TENTHS && c >= 2)
-        return 14 * c + 7;  // past the decimal point
-    return c < 2 ? 2 + 14 * c : 14 * c - 1;
+    CString digit;
+    digit.Format(L"%d", Digits[at]);
+    m_values[CursorRow].DrawOverCharacter(CursorTextPosition(CursorRow, c), digit, textColor, backColor);
 }
 
 // ---------------------------------------------------------------- faces

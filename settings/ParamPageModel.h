@@ -209,7 +209,10 @@ public:
     Relaxed<BYTE>& StatusByte() { return theMachineState.ParamBlock[m_nDataGroup][PARAM_STATUS_BYTE]; }
     // The row's stored value (0 for a row without one).
     DWORD RowValue(int row) const;
-    // Where digit c of the row's cursor digits stands in the row's editing text.
+    // The digits the cursor walks on a row.
+    int CursorDigits(int row) const;
+    // Where digit c of the row's cursor digits stands in the row's editing text (past the
+    // decimal point for the tenths digit).
     int CursorTextPosition(int row, int c) const;
 
 protected:
@@ -237,8 +240,6 @@ protected:
     virtual void OnRestoreTimerRows() {}
     // The faces of F4 and F5 for the row under the cursor.
     virtual void SetRowFaces(int row);
-    // Where digit c of a row's cursor digits is drawn in its cell.
-    virtual int CursorDigitX(int row, int c) const;
     // The texts of the Default row and of the set-zero row.
     virtual CString DefaultRowText() const;
     virtual CString SetZeroRowText() const;
@@ -258,7 +259,6 @@ protected:
     void SaveCheck();
     void ShowLabel(CColorLabel& label, bool shown);
     static void Repaint(CColorLabel& label);
-    int CursorDigits(int row) const;
     bool IsItemRow(int row) const;
 
 private:

@@ -149,18 +149,16 @@ void CPasswordDlg::ShowStatus(int state)
     Repaint(m_status);
 }
 
-void CPasswordDlg::DrawCursorDigit(UINT id, int x, int y, int value, COLORREF text, COLORREF back)
+void CPasswordDlg::DrawCursorDigit(int at, int value, COLORREF text, COLORREF back)
 {
-    const int a = DigitCursor <= 1 ? 13 : DigitCursor <= 5 ? 12 : 11;
     CString digit;
     digit.Format(L"%d", value);
-    theMachineState.DrawTextField(this, static_cast<int>(id), digit, SharedFont(FONT_SONG_28), 2 * (x + a), y + 2,
-                                  text, back, 0);
+    m_entry.DrawOverCharacter(at, digit, text, back);  // over the asterisk it stands for
 }
 
 void CPasswordDlg::DrawDigitUnderCursor()
 {
-    DrawCursorDigit(IDC_PASSWORD_ENTRY, 7 * DigitCursor + 1, 0, EnteredDigits[DigitCursor], kMagenta, LABEL_WHITE);
+    DrawCursorDigit(DigitCursor, EnteredDigits[DigitCursor], kMagenta, LABEL_WHITE);
 }
 
 void CPasswordDlg::StartEntry()

@@ -59,7 +59,7 @@ public:
     void BeginEntry(ServicePassword expected, int targetPage, int returnPage);
     void Confirm();
     void ShowStatus(int state);
-    void DrawCursorDigit(UINT id, int x, int y, int value, COLORREF text, COLORREF back);
+    void DrawCursorDigit(int at, int value, COLORREF text, COLORREF back);
 
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnKey(WPARAM keyState, LPARAM bytes);

@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+namespace {
+// How the paint lays the text out: by the alignment, one line centred vertically.
+UINT TextFormat(int align, const CString& text)
+{
+    const UINT horizontal = align == LABEL_ALIGN_LEFT ? DT_LEFT : align == LABEL_ALIGN_RIGHT ? DT_RIGHT : DT_CENTER;
+    return text.Find(L'\n') < 0 ? horizontal | DT_VCENTER | DT_SINGLELINE : horizontal;
+}
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CColorLabel, CStatic)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -85,18 +94,65 @@ void CColorLabel::OnPaint()
     CFont* oldFont = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
     dc.SetBkMode(TRANSPARENT);
     box.DeflateRect(m_nMarginX, m_nMarginY);
-    UINT format = DT_CENTER;
-    if (m_nAlign == LABEL_ALIGN_LEFT)
-        format = DT_LEFT;
-    else if (m_nAlign == LABEL_ALIGN_RIGHT)
-        format = DT_RIGHT;
-    if (m_strText.Find(L'\n') < 0)
-        format |= DT_VCENTER | DT_SINGLELINE;
     // Too wide a text is drawn smaller rather than losing characters.
-    dc.DrawTextFitted(m_strText, &box, format);
+    dc.DrawTextFitted(m_strText, &box, TextFormat(m_nAlign, m_strText));
     dc.SetTextColor(oldText);
     if (oldFont)
         dc.SelectObject(oldFont);
+}
+
+bool CColorLabel::CharacterPlace(int index, LabelCharacterPlace& place)
+{
+    if (!GetSafeHwnd() || !m_pFont || index < 0 || index >= m_strText.GetLength() || m_strText.Find(L'\n') >= 0)
+        return false;
+    CDC* dc = GetDC();
+    if (!dc)
+        return false;
+    CRect box;
+    GetClientRect(&box);
+    box.DeflateRect(m_nMarginX, m_nMarginY);
+    const UINT format = TextFormat(m_nAlign, m_strText);
+    CFont* oldFont = dc->SelectObject(m_pFont);
+    dc->GetFittingLogFont(m_strText, box.Width(), format, &place.logFont);
+    CFont drawn;
+    drawn.CreateFontIndirect(&place.logFont);
+    dc->SelectObject(&drawn);
+    const CSize whole = dc->GetTextExtent(m_strText);
+    place.cellHeight = whole.cy;
+    int origin = box.left;
+    if (m_nAlign == LABEL_ALIGN_RIGHT)
+        origin = box.right - whole.cx;
+    else if (m_nAlign != LABEL_ALIGN_LEFT)
+        origin = box.left + (box.Width() - whole.cx) / 2;
+    place.x = origin + dc->GetTextExtent(m_strText.GetString(), index).cx;
+    place.y = box.top + (box.Height() - place.cellHeight) / 2;
+    dc->SelectObject(oldFont);
+    ReleaseDC(dc);
+    return true;
+}
+
+void CColorLabel::DrawOverCharacter(int index, const CString& shown, COLORREF textColor, COLORREF backColor)
+{
+    if (!GetSafeHwnd())
+        return;
+    UpdateWindow();  // the label's own paint must not land over the character
+    LabelCharacterPlace place;
+    if (!CharacterPlace(index, place))
+        return;
+    CDC* dc = GetDC();
+    if (!dc)
+        return;
+    CFont drawn;
+    drawn.CreateFontIndirect(&place.logFont);
+    CFont* oldFont = dc->SelectObject(&drawn);
+    const COLORREF oldText = dc->GetTextColor();
+    dc->SetTextColor(textColor);
+    dc->SetBkColor(backColor);
+    dc->SetBkMode(OPAQUE);
+    dc->ExtTextOut(place.x, place.y, 0, nullptr, shown, nullptr);
+    dc->SetTextColor(oldText);
+    dc->SelectObject(oldFont);
+    ReleaseDC(dc);
 }
 
 // The black erase, only where the filled box will not cover it: the box paints every pixel of

@@ -33,6 +33,14 @@ constexpr COLORREF LABEL_GREY = 0x808080;
 constexpr COLORREF LABEL_RED = 0x0000FF;
 constexpr COLORREF LABEL_BLACK = 0x000000;
 
+// Where a label's paint puts one character of its single-line text.
+struct LabelCharacterPlace {
+    int x = 0;           // the top left of the character's cell inside the label
+    int y = 0;
+    int cellHeight = 0;  // the height the text is drawn at (less than the font's when shrunk to fit)
+    LOGFONT logFont{};   // the font the text is drawn with
+};
+
 class CColorLabel : public CStatic {
 public:
     CColorLabel();
@@ -60,6 +68,15 @@ public:
     BOOL SetText(CString text);
     // Only stored; shown on the next paint.
     void SetTextColor(COLORREF color);
+
+    // Where the paint puts character `index` of the text: the text's origin by the margins and
+    // the alignment, plus the width of the text before the character, at the size the text is
+    // drawn at. False without a window or a font, for a text of more than one line or an index
+    // outside the text.
+    bool CharacterPlace(int index, LabelCharacterPlace& place);
+    // Draws `shown` over character `index` of the text, where and at the size the paint puts
+    // it; the cells of `shown` are filled with backColor. A pending paint is done first.
+    void DrawOverCharacter(int index, const CString& shown, COLORREF textColor, COLORREF backColor);
 
     // The bench's `screen` shows the label's own text and colours.
     void ReportLook(CString& text, COLORREF& textColor, COLORREF& backColor) const override;

@@ -1081,12 +1081,15 @@ LOGFONT SelectedLogFont(const DcState& s)
 
 // The font a text is fitted into a width with: the selected one when the text fits, else the
 // same face at the largest smaller cell height that fits, down to two thirds of the height.
-std::shared_ptr<FontInstance> FittingFont(const DcState& s, const std::wstring& chars, UINT format, int width)
+std::shared_ptr<FontInstance> FittingFont(const DcState& s, const std::wstring& chars, UINT format, int width,
+                                          LOGFONT* fittingLogFont = nullptr)
 {
     FontInstance& selected = FontOf(s);
+    LOGFONT logFont = SelectedLogFont(s);
+    if (fittingLogFont)
+        *fittingLogFont = logFont;
     if (chars.empty() || Lay(selected, chars, format, width).maxWidth <= width)
         return nullptr;
-    LOGFONT logFont = SelectedLogFont(s);
     const int height = logFont.lfHeight == 0 ? 16 : std::abs(static_cast<int>(logFont.lfHeight));
     const int sign = logFont.lfHeight < 0 ? -1 : 1;
     const int floor = (2 * height + 2) / 3;
@@ -1094,6 +1097,8 @@ std::shared_ptr<FontInstance> FittingFont(const DcState& s, const std::wstring& 
     for (int h = height - 1; h >= floor && h > 0; --h) {
         logFont.lfHeight = sign * h;
         font = ResolveFont(logFont);
+        if (fittingLogFont)
+            *fittingLogFont = logFont;
         if (Lay(*font, chars, format, width).maxWidth <= width)
             return font;
     }
@@ -1137,6 +1142,14 @@ int CDC::FittingHeight(const CString& text, int width, UINT format) const
 {
     auto font = FittingFont(*m_state, text.str(), format, width);
     return font ? font->height : FontOf(*m_state).height;
+}
+
+BOOL CDC::GetFittingLogFont(const CString& text, int width, UINT format, LOGFONT* logFont) const
+{
+    if (!logFont)
+        return FALSE;
+    FittingFont(*m_state, text.str(), format, width, logFont);
+    return TRUE;
 }
 
 int CDC::DrawText(const CString& text, LPRECT rect, UINT format)

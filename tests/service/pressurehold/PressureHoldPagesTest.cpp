@@ -5,6 +5,7 @@
 #include "service/BoomHoldPressureDlg.h"
 #include "service/HoldPressureRecord.h"
 #include "service/SystemHoldPressureDlg.h"
+#include "tests/settings/CursorDigitCheck.h"
 #include "tests/service/ServiceTestSupport.h"
 
 namespace {
@@ -93,10 +94,23 @@ TEST_F(SystemHold, CursorDigitHasAWhiteBackground)
         return n;
     };
     Key(*page, KEYCODE_F4);  // to the tens
-    EXPECT_GT(count(16, 29, LABEL_WHITE), 20);
-    EXPECT_GT(count(16, 29, 0xFF00FF), 0);
-    EXPECT_EQ(count(2, 16, LABEL_WHITE), 0);
-    EXPECT_GT(count(2, 16, 0xFF00FF), 0);
+    LabelCharacterPlace tens, ones;
+    ASSERT_TRUE(page->m_lblCells[0].CharacterPlace(1, tens));
+    ASSERT_TRUE(page->m_lblCells[0].CharacterPlace(2, ones));
+    EXPECT_GT(count(tens.x, ones.x, LABEL_WHITE), 20);
+    EXPECT_GT(count(tens.x, ones.x, 0xFF00FF), 0);
+    EXPECT_EQ(count(2, tens.x, LABEL_WHITE), 0);
+    EXPECT_GT(count(2, tens.x, 0xFF00FF), 0);
+}
+
+// Each of the three digits stands on its digit of the count's "%03d", the cursor's and those
+// it left behind.
+TEST_F(SystemHold, CursorDigitsStandOnTheDigitsOfTheCount)
+{
+    Block()[1] = 57;
+    Enter();
+    ServiceSettle();
+    ExpectCursorDigitsOnTheirText(page->m_lblCells[0], 3, [](int c) { return c; }, [&] { Key(*page, KEYCODE_F4); });
 }
 
 TEST_F(SystemHold, DigitEntryIsLimitedToOneHundred)

@@ -7,6 +7,7 @@
 #include "machine/ServerTime.h"
 #include "settings/ClockSetDlg.h"
 #include "settings/ParamPageModel.h"
+#include "tests/settings/CursorDigitCheck.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace {
@@ -123,6 +124,15 @@ TEST_F(ClockPageFixture, WaitsForMoreThanFourClockFramesThenTakesOverGroup3AndSe
     EXPECT_TRUE(Status() & CLOCK_STATUS_SETTING);
     EXPECT_EQ(page->m_keys[3].m_crArrow, LABEL_WHITE);
     EXPECT_EQ(page->m_values[CLOCK_YEAR].m_crText, PARAM_MAGENTA);
+}
+
+// The year's cursor digit stands on its digit of the year's "%04d", and the digits it leaves
+// behind stay on theirs.
+TEST_F(ClockPageFixture, YearCursorDigitsStandOnTheDigitsOfTheYear)
+{
+    OpenAndStart({2047, 5, 5, 5, 5, 5});
+    ExpectCursorDigitsOnTheirText(page->m_values[CLOCK_YEAR], 4, [](int c) { return c; },
+                                  [&] { Press(KEYCODE_F3); });
 }
 
 TEST_F(ClockPageFixture, YearDigitsStepWithWrapAndTheCursorWalksFourDigits)

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <ostream>
 #include <string>
+#include "tests/settings/CursorDigitCheck.h"
 #include "tests/settings/parampages/ParamPageTestSupport.h"
 
 namespace {
@@ -155,6 +156,40 @@ TEST_F(ParamPageFixture, ShortCursorRowsEditTheDigitsTheyShow)
     }
     EXPECT_EQ(rowsSeen, 4);
 }
+
+// Every kind of number row, walked digit by digit: the cursor digit stands on the digit of the
+// row's text, so the row reads as its own text while it is edited.
+struct CursorRowCase {
+    int page;
+    int row;
+    bool secondSet;
+    const char* kind;
+};
+void PrintTo(const CursorRowCase& c, std::ostream* os) { *os << "page " << c.page << " row " << c.row << " " << c.kind; }
+
+class CursorDigitPlaces : public ParamPageFixture, public ::testing::WithParamInterface<CursorRowCase> {};
+
+TEST_P(CursorDigitPlaces, TheCursorDigitStandsOnItsDigitOfTheRowText)
+{
+    const CursorRowCase& c = GetParam();
+    if (c.secondSet)
+        theMachineState.ParamBlock[1][11] = 0x02;
+    Open(c.page);
+    ASSERT_TRUE(GoToRow(c.row));
+    const int digits = page->CursorDigits(c.row);
+    ASSERT_GT(digits, 0);
+    ExpectCursorDigitsOnTheirText(
+        page->m_values[c.row], digits, [&](int k) { return page->CursorTextPosition(c.row, k); },
+        [&] { Press(KEYCODE_F4); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowKinds, CursorDigitPlaces,
+    ::testing::Values(CursorRowCase{10, 0, false, "five digits"}, CursorRowCase{10, 13, false, "five digits"},
+                      CursorRowCase{44, 1, false, "five digits"}, CursorRowCase{9, 1, false, "three digits"},
+                      CursorRowCase{9, 3, false, "four digits as %04d"}, CursorRowCase{9, 6, false, "two digits"},
+                      CursorRowCase{9, 8, false, "tenths"}, CursorRowCase{10, 16, true, "four of five digits, ms"},
+                      CursorRowCase{10, 19, true, "four of five digits, ms"}));
 
 // ---------------------------------------------------------------- cursor rules
 std::vector<int> Walk(ParamPageFixture& f, CParamPageDlg& page, int steps)

@@ -2,8 +2,11 @@
 // forgotten after the panel was left, the digit under the cursor on the screen, and a
 // maintenance confirmation from the run page's reminder.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include "operation/RunPageDlg.h"
 #include "settings/PasswordDlg.h"
 #include "tests/settings/SettingsTestSupport.h"
@@ -138,25 +141,55 @@ TEST_F(PasswordPanel, F1ReturnsAndForgetsTheDigits)
     EXPECT_EQ(theMachineState.RequestedPage, 23);
 }
 
+// The digit under the cursor covers its own asterisk and no other: its cell holds the ink of
+// that asterisk of the plain field, and none of its neighbours'.
 TEST_F(PasswordPanel, OnlyTheDigitUnderTheCursorIsShownAtItsPlace)
 {
     BeginServicePasswordEntry(ServicePassword::Menu, 25, 24, 0);
-    Press(KEYCODE_F6);
     CRect field;
     panel.m_entry.GetWindowRect(&field);
-    const int expectedX[8] = {28, 42, 54, 68, 82, 96, 108, 122};
+    SettleSettingsLoop();
+    // The asterisks' ink inside the border, column runs from the left.
+    field.DeflateRect(1, 1);
+    std::vector<std::pair<int, int>> asterisks;
+    for (int x = field.left; x < field.right; ++x) {
+        bool ink = false;
+        for (int y = field.top; y < field.bottom && !ink; ++y)
+            ink = PixelToColor(GetScreen().at(x, y)) != LABEL_BLACK;
+        if (ink && (asterisks.empty() || asterisks.back().second != x))
+            asterisks.emplace_back(x, x + 1);
+        else if (ink)
+            asterisks.back().second = x + 1;
+    }
+    ASSERT_EQ(asterisks.size(), 8u);
+    Press(KEYCODE_F6);
     for (int c = 0; c < 8; ++c) {
+        SCOPED_TRACE(testing::Message() << "digit " << c);
         SettleSettingsLoop();
-        panel.DrawCursorDigit(IDC_PASSWORD_ENTRY, 7 * panel.DigitCursor + 1, 0, 8, kMagenta, LABEL_WHITE);
-        int left = -1;
-        for (int x = field.left; x < field.right && left < 0; ++x)
-            for (int y = field.top; y < field.bottom; ++y)
-                if (PixelToColor(GetScreen().at(x, y)) == kMagenta) {
-                    left = x - field.left;
-                    break;
+        // The cell in a back colour of its own, told apart from the white asterisks.
+        constexpr COLORREF kCell = RGB(0, 255, 0);
+        panel.DrawCursorDigit(panel.DigitCursor, 8, kMagenta, kCell);
+        int left = field.right, right = field.left;
+        bool magenta = false;
+        for (int x = field.left; x < field.right; ++x)
+            for (int y = field.top; y < field.bottom; ++y) {
+                const COLORREF color = PixelToColor(GetScreen().at(x, y));
+                if (color == kCell) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
                 }
-        EXPECT_GE(left, expectedX[c]) << c;
-        EXPECT_LT(left, expectedX[c] + 14) << c;
+                magenta = magenta || color == kMagenta;
+            }
+        EXPECT_TRUE(magenta);
+        const auto& own = asterisks[static_cast<size_t>(c)];
+        EXPECT_LE(left, own.first);
+        EXPECT_GE(right, own.second);
+        if (c > 0) {
+            EXPECT_GE(left, asterisks[static_cast<size_t>(c - 1)].second);
+        }
+        if (c < 7) {
+            EXPECT_LE(right, asterisks[static_cast<size_t>(c + 1)].first);
+        }
         Press(KEYCODE_F3);  // the field is drawn again: the magenta digit goes
     }
 }

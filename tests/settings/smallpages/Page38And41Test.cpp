@@ -7,6 +7,7 @@
 #include "machine/LittleEndian.h"
 #include "settings/BoomDampingDlg.h"
 #include "settings/ParamPage38Dlg.h"
+#include "tests/settings/CursorDigitCheck.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace {
@@ -285,6 +286,24 @@ TEST_F(SmallPageFixture, DampingDigitsAndTheirTexts)
     EXPECT_EQ(Cell(7), CString(L"Default"));
     EXPECT_EQ(page->m_captions[0].m_strText, CString(L"1、BoomShockAbsorption:Enable:"));
     theMachineState.Language = 0;
+}
+
+// Page 41's three digits with a unit after them, and page 38's rows: the cursor digit stands on
+// the digit of the row's text at every step.
+TEST_F(SmallPageFixture, CursorDigitsStandOnTheDigitsOfTheRowText)
+{
+    const struct {
+        int page;
+        int row;
+    } rows[] = {{41, 3}, {41, 4}, {38, 0}, {38, 2}, {38, 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "page " << r.page << " row " << r.row);
+        Open(r.page);
+        ASSERT_TRUE(GoToRow(r.row));
+        ExpectCursorDigitsOnTheirText(
+            page->m_values[r.row], page->CursorDigits(r.row), [&](int k) { return page->CursorTextPosition(r.row, k); },
+            [&] { Press(KEYCODE_F4); });
+    }
 }
 
 TEST_F(SmallPageFixture, DampingEnteredWithoutControllerKeepsOldValuesAndIgnoresKeys)

@@ -1,6 +1,8 @@
 // The 38 items of the wizard: loading from group 1's block, storing back in the order 1, 2, 36,
 // 53 (bytes 9 and 13 shared), the digit items 20 and 27, the value texts and their fallbacks.
 #include <gtest/gtest.h>
+#include <vector>
+#include "tests/settings/CursorDigitCheck.h"
 #include "tests/settings/wizard/WizardTestSupport.h"
 
 namespace {
@@ -83,6 +85,44 @@ TEST_F(WizardItems, LoadingSplitsNibblesDigitsAndTheTerminalNumber)
     EXPECT_EQ(page3->FormatItem(6, 0), CString(L" 03BC23456789"));
     EXPECT_EQ(page2->FormatItem(9, 0), CString(L" 200"));
     EXPECT_EQ(page2->FormatItem(9, 1), CString(L" 200"));
+}
+
+// The digit under the cursor of items 20 and 27 stands on its digit of the row's text: drawn in
+// the row's own colours it changes no pixel of the row.
+TEST_F(WizardItems, CursorDigitsStandOnTheDigitsOfTheRowText)
+{
+    for (int i = 0; i < 24; ++i)
+        SetBlock(8 + i, kInRange[i]);
+    LoadAll();
+    const struct {
+        CInitParamWizardPage* page;
+        int row;
+        int firstPosition;
+        int firstElement;
+        std::vector<int> at;  // the digits' characters in the row's text
+    } cases[] = {
+        {page2.get(), 9, 9, 9, {1, 2, 3}},
+        {page3.get(), 6, 6, 3, {1, 2, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        Show(*c.page);
+        Keys(*c.page, KEYCODE_F6, c.firstPosition);
+        for (size_t k = 0; k < c.at.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "row " << c.row << " digit " << k);
+            ASSERT_EQ(c.page->CursorPos, c.firstPosition + static_cast<int>(k));
+            CColorLabel& cell = c.page->m_values[c.row];
+            ASSERT_LT(c.at[k], cell.m_strText.GetLength());
+            EXPECT_EQ(cell.m_strText[c.at[k]],
+                      static_cast<wchar_t>(L'0' + c.page->ItemValues[c.firstElement + static_cast<int>(k)]));
+            cell.Invalidate(TRUE);
+            cell.UpdateWindow();
+            const std::vector<COLORREF> plain = LabelPixels(cell);
+            c.page->DrawCursorDigit(c.row, c.at[k], static_cast<int>(c.page->ItemValues[c.firstElement + static_cast<int>(k)]),
+                                    cell.m_crText, cell.m_crBack);
+            EXPECT_EQ(LabelPixels(cell), plain);
+            Keys(*c.page, KEYCODE_F6, 1);
+        }
+    }
 }
 
 TEST_F(WizardItems, SharedBytesAreStartedWholeAndCompletedByTheLaterPage)

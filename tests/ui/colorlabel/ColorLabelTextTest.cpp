@@ -1,6 +1,7 @@
 // The label's text: alignment, margins, one line centred or several from the top, the font,
 // and when SetText repaints.
 #include <gtest/gtest.h>
+#include <cwchar>
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ColorLabel.h"
 
@@ -218,6 +219,54 @@ TEST_F(LabelText, ATextWiderThanTheLabelIsDrawnSmallerAndWhole)
         EXPECT_GE(ink.top, 4);
         EXPECT_LE(ink.bottom, 32);
     }
+}
+
+// Each character drawn again over itself, in the label's own colours, changes no pixel: the
+// place is that of the paint, by every alignment, through a decimal point and at the smaller
+// size of a text that is shrunk to fit.
+TEST_F(LabelText, ACharacterDrawnOverItselfLandsOnItsOwnPixels)
+{
+    CFont song;
+    ASSERT_TRUE(song.CreateFont(28, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体"));
+    struct Case {
+        const wchar_t* text;
+        int width;
+        int align;
+        int margin;
+        bool shrunk;
+    } cases[] = {
+        {L"02168", 84, LABEL_ALIGN_LEFT, 2, false},      {L"12.7", 84, LABEL_ALIGN_LEFT, 2, false},
+        {L"0957ms", 114, LABEL_ALIGN_LEFT, 2, false},    {L" 03BC23456789", 200, LABEL_ALIGN_CENTER, 0, false},
+        {L"4725", 90, LABEL_ALIGN_RIGHT, 3, false},      {L"1234567890123", 120, LABEL_ALIGN_LEFT, 2, true},
+        {L"98765432.1", 100, LABEL_ALIGN_CENTER, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case of width " << c.width << ", " << std::wcslen(c.text) << " characters");
+        CColorLabel label;
+        label.m_nAlign = c.align;
+        label.m_nMarginX = c.margin;
+        Show(label, c.text, c.width, 33);
+        label.m_pFont = &song;
+        label.Invalidate();
+        PumpPaints();
+        const std::string plain = ScreenArt(area, {{kInk, '#'}, {RGB(0, 0, 0), '.'}});
+        ASSERT_NE(plain.find('#'), std::string::npos);
+        for (int i = 0; i < label.m_strText.GetLength(); ++i) {
+            LabelCharacterPlace place;
+            ASSERT_TRUE(label.CharacterPlace(i, place));
+            EXPECT_EQ(place.cellHeight < 28, c.shrunk) << place.cellHeight;
+            label.DrawOverCharacter(i, label.m_strText.Mid(i, 1), kInk, RGB(0, 0, 0));
+            EXPECT_EQ(ScreenArt(area, {{kInk, '#'}, {RGB(0, 0, 0), '.'}}), plain) << "character " << i;
+        }
+        // A different character shows: the place is not simply passed by.
+        label.DrawOverCharacter(0, CString(L"8"), kInk, RGB(0, 0, 0));
+        EXPECT_NE(ScreenArt(area, {{kInk, '#'}, {RGB(0, 0, 0), '.'}}), plain);
+    }
+    CColorLabel lines;
+    Show(lines, L"1\n2", 60, 60);
+    LabelCharacterPlace place;
+    EXPECT_FALSE(lines.CharacterPlace(0, place));
+    EXPECT_FALSE(lines.CharacterPlace(5, place));
 }
 
 }  // namespace
