@@ -495,8 +495,11 @@ int CBoomMotionLog::AssembleRecord()
     }
     int result = 1;
     try {
-        if (m_queue.Count() > BOOMLOG_QUEUE_LIMIT)
+        if (m_queue.Count() > BOOMLOG_QUEUE_LIMIT) {
+            // The writer is held up: the queue goes, counted for the writer's report.
+            m_clearedRecords.fetch_add(static_cast<DWORD>(m_queue.Count()));
             m_queue.Clear();
+        }
         m_queue.Append(std::move(queued));
     } catch (const std::bad_alloc&) {
         result = 0;
@@ -600,11 +603,18 @@ void CBoomMotionLog::StoreQueued()
 void CBoomMotionLog::ReportDroppedRecords(DWORD now)
 {
     const DWORD dropped = m_droppedRecords.load();
-    if (dropped == m_reportedDropped || (m_dropReported && now - m_dropReportTick < BOOMLOG_DROP_REPORT_MS))
+    const DWORD cleared = m_clearedRecords.load();
+    if ((dropped == m_reportedDropped && cleared == m_reportedCleared) ||
+        (m_dropReported && now - m_dropReportTick < BOOMLOG_DROP_REPORT_MS))
         return;
-    std::fprintf(stderr, "boom motion log: %u record(s) with a date that cannot be stored dropped (%u since the start)\n",
-                 static_cast<unsigned>(dropped - m_reportedDropped), static_cast<unsigned>(dropped));
+    if (dropped != m_reportedDropped)
+        std::fprintf(stderr, "boom motion log: %u record(s) with a date that cannot be stored dropped (%u since the start)\n",
+                     static_cast<unsigned>(dropped - m_reportedDropped), static_cast<unsigned>(dropped));
+    if (cleared != m_reportedCleared)
+        std::fprintf(stderr, "boom motion log: the writer fell behind; %u queued record(s) dropped (%u since the start)\n",
+                     static_cast<unsigned>(cleared - m_reportedCleared), static_cast<unsigned>(cleared));
     m_reportedDropped = dropped;
+    m_reportedCleared = cleared;
     m_dropReportTick = now;
     m_dropReported = true;
 }

@@ -162,7 +162,8 @@ public:
     size_t QueuedRecords();
     // Records dropped for a date that cannot be stored, since the start.
     DWORD DroppedRecords() const { return m_droppedRecords.load(); }
-    // Reports on standard error the records dropped since the last report, at most once in
+    // Reports on standard error the records dropped since the last report (for their date, or
+    // queued while the writer was held up), at most once in
     // BOOMLOG_DROP_REPORT_MS (now: the tick count); the writer calls it every round.
     void ReportDroppedRecords(DWORD now);
     // For tests and the bench: the queue drained and written as the writer thread does it.
@@ -213,7 +214,9 @@ private:
     AckSender m_sendAck;
     std::mutex m_writeGate;  // held by the writer around a transaction and by the export's copy
     std::atomic<DWORD> m_droppedRecords{0};
+    std::atomic<DWORD> m_clearedRecords{0};  // queued records dropped while the writer was held up
     DWORD m_reportedDropped = 0;
+    DWORD m_reportedCleared = 0;
     DWORD m_dropReportTick = 0;
     bool m_dropReported = false;
 };

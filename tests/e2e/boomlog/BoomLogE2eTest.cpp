@@ -2,6 +2,7 @@
 // plays the controller's record frames; the acknowledgements on the bus, the rows in the day's
 // database, and the start-up purge and size budget on the folders left by an earlier run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -97,6 +98,9 @@ protected:
     int Stream(int count, const std::function<std::vector<std::string>(int)>& lines,
                const std::function<void(int)>& atRecord = nullptr)
     {
+        // What earlier work left to be written out goes first: the disk's write-back would hold
+        // up the writer's commits, and its stalled-writer rule would drop queued records.
+        ::sync();
         int acks = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < count; ++n) {

@@ -189,7 +189,11 @@ TEST_F(Intake, AQueueOverTwoHundredIsClearedForTheNewRecord)
         Feed(RecordFrames(static_cast<BYTE>(i), {2026, 5, 7, 10, i / 60, i % 60}));
     EXPECT_EQ(Acks().size(), 202u);
     EXPECT_EQ(log.QueuedRecords(), 1u);
+    testing::internal::CaptureStderr();
     log.WriteQueuedRecords();
+    // Acknowledged records lost so are not lost without a word.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "boom motion log: the writer fell behind; 201 queued record(s) dropped (201 since the start)\n");
     const auto rows = Rows("20260507");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], std::to_string(BoomLogLocalSeconds(2026, 5, 7, 10, 3, 21)));
