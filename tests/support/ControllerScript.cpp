@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace testsupport {
@@ -145,6 +146,15 @@ std::vector<uint8_t> ControllerE2e::ReadDeviceFile(const std::string& relative) 
 {
     const std::string text = ReadTextFile(pump.RootDir() + "/" + relative);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void ControllerE2e::WriteLanguage(uint8_t language)
+{
+    std::filesystem::create_directories(pump.RootDir() + "/VornKW");
+    FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputc(language, file);
+    std::fclose(file);
 }
 
 }  // namespace testsupport

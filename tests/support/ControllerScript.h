@@ -81,6 +81,8 @@ protected:
     bool WaitForShownPage(int page);
     // A file under the display's root, or nothing when it cannot be read.
     std::vector<uint8_t> ReadDeviceFile(const std::string& relative) const;
+    // The language the display starts in (Ch_En.vorn), written before the start.
+    void WriteLanguage(uint8_t language);
 
     TempDir dir;
     PumpProcess pump{dir};

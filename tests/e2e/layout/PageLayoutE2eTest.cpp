@@ -25,11 +25,7 @@ protected:
 
     void StartIn(int language)
     {
-        fs::create_directories(pump.RootDir() + "/VornKW");
-        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputc(language, file);
-        std::fclose(file);
+        WriteLanguage(static_cast<uint8_t>(language));
         PlayStartUpToTheRunPage();
     }
     void Open(int page)

@@ -100,14 +100,6 @@ protected:
     // into the metering field).
     void MeteringTimeLiesAboveTheAlarmLine(uint8_t language, const char* shortAlarm, const char* longFault,
                                            const char* longAlarm);
-    void WriteLanguage(uint8_t language)
-    {
-        fs::create_directories(pump.RootDir() + "/VornKW");
-        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputc(language, file);
-        std::fclose(file);
-    }
 };
 
 TEST_F(RunPageE2e, ShowsTheControllersValuesInChinese)

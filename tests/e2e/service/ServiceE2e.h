@@ -20,14 +20,6 @@ class ServiceE2e : public testsupport::ControllerE2e {
 protected:
     explicit ServiceE2e(const std::string& tag) : ControllerE2e(tag) {}
 
-    void WriteLanguage(uint8_t language)
-    {
-        std::filesystem::create_directories(pump.RootDir() + "/VornKW");
-        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputc(language, file);
-        std::fclose(file);
-    }
     static std::string Text(const std::string& text) { return "\"text\":\"" + text + "\""; }
     // Every shown window of that id (a page's id ranges may overlap), one object after another.
     std::string ScreenWindows(int id)

@@ -23,14 +23,6 @@ class TextFitE2e : public testsupport::ControllerE2e {
 protected:
     TextFitE2e() : ControllerE2e("pump-textfit") {}
 
-    void WriteLanguage(uint8_t language)
-    {
-        fs::create_directories(pump.RootDir() + "/VornKW");
-        FILE* file = std::fopen((pump.RootDir() + "/VornKW/Ch_En.vorn").c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputc(language, file);
-        std::fclose(file);
-    }
     bool ShowPage(int page)
     {
         return pump.Bench("request " + std::to_string(page)) == "ok" && WaitForShownPage(page);
