@@ -270,15 +270,6 @@ DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, in
     return seconds < 0 ? 0 : static_cast<DWORD>(seconds);
 }
 
-bool BoomLogStorableSeconds(int year, int month, int day, int hour, int minute, int second, DWORD& seconds)
-{
-    const long long wide = LocalSecondsWide(year, month, day, hour, minute, second);
-    if (!FitsDwTime(wide))
-        return false;
-    seconds = static_cast<DWORD>(wide);
-    return true;
-}
-
 void BoomLogLocalTime(DWORD seconds, int& year, int& month, int& day, int& hour, int& minute, int& second)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);

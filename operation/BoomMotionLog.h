@@ -77,8 +77,6 @@ struct BoomLogDay {
 // Seconds since 1970 of a local date and time (the platform's local-time conversion; 0 for a time
 // before 1970); and back.
 DWORD BoomLogLocalSeconds(int year, int month, int day, int hour, int minute, int second);
-// The same, false when the time does not fit the 32 bits of dwTime (before 1970, 2106 and later).
-bool BoomLogStorableSeconds(int year, int month, int day, int hour, int minute, int second, DWORD& seconds);
 void BoomLogLocalTime(DWORD seconds, int& year, int& month, int& day, int& hour, int& minute, int& second);
 // A date and time that the calendar has (1970 on, hour 0-23, minute and second 0-59).
 bool IsCalendarDateTime(int year, int month, int day, int hour, int minute, int second);
