@@ -210,23 +210,27 @@ TEST_F(BoomLogE2e, ARecordOf2106OrLaterIsAcknowledgedCountedAndNotStored)
         return;
     const Date late[] = {{2106, 3, 1}, {2200, 1, 1}};
     int sequence = 30;
-    for (const Date& date : late) {
-        for (const std::string& line : RecordLines(sequence, 12, 0, 0, 123, false, date))
+    for (const Date& date : late)
+        for (const std::string& line : RecordLines(sequence++, 12, 0, 0, 123, false, date))
             ASSERT_TRUE(peer.SendLine(line));
+    for (int acknowledged : {30, 31})
         ASSERT_TRUE(peer.WaitForFrame(
             [&](const CanFrameRecord& f) {
-                return testsupport::frames::FrameId(f) == 0x1C1F1830 && f.data[0] == sequence;
+                return testsupport::frames::FrameId(f) == 0x1C1F1830 && f.data[0] == acknowledged;
             },
             kTimeoutMs));
-        ++sequence;
-    }
     ASSERT_TRUE(SendRecordAndWaitForAck(sequence, 9, 30, 0));
     ASSERT_TRUE(WaitUntil([&] { peer.ReadFramesFor(20); return Count("20260507") == 1; }, kTimeoutMs));
+    // Counted on standard error: both in one report, or the first alone when a round of the
+    // writer fell between them (the second then waits for the next minute's report).
     EXPECT_TRUE(WaitUntil(
         [&] {
             peer.ReadFramesFor(20);
-            return pump.Stderr().find("2 record(s) with a date that cannot be stored dropped (2 since the start)") !=
-                   std::string::npos;
+            const std::string errors = pump.Stderr();
+            return errors.find("2 record(s) with a date that cannot be stored dropped (2 since the start)") !=
+                       std::string::npos ||
+                   errors.find("1 record(s) with a date that cannot be stored dropped (1 since the start)") !=
+                       std::string::npos;
         },
         kTimeoutMs))
         << pump.Stderr();
